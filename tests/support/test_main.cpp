@@ -1,6 +1,15 @@
 // Shared main of every test program: the process gets a fresh, private home
 // and XDG folders, Qt's test mode paths, an application object and the C
 // numeric locale, so no test reads or writes the user's real files.
+//
+// Programs linked with the engine's objects get the engine's own Application
+// (VX_TEST_ENGINE_APPLICATION), which sets the numeric locale itself; the
+// program that sees only the shared library's exports gets a plain one.
+#ifdef VX_TEST_ENGINE_APPLICATION
+#include "common/Application.h"
+#include "common/CSettings.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -44,9 +53,19 @@ int main(int argc, char** argv)
     redirectHome(home);
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef VX_TEST_ENGINE_APPLICATION
+    // Built after the redirection: it opens the settings store in the home.
+    Application app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+#endif
     const int rc = RUN_ALL_TESTS();
+#ifdef VX_TEST_ENGINE_APPLICATION
+    // The store is written back when it is destroyed after main; write it now,
+    // or that late write re-creates the removed home.
+    CSettings::instance()->sync();
+#endif
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     return rc;

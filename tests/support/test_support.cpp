@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <QFile>
+
 #include <filesystem>
 
 namespace vx::test {
@@ -20,6 +22,19 @@ std::optional<std::string> testDataSubDir(const std::string& sub)
 std::string missingTestDataMessage(const std::string& sub)
 {
     return "test data not found: " + subPath(sub);
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(content), content.size()) << path.toStdString();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace vx::test

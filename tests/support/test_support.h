@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
+
 #include <optional>
 #include <string>
 
@@ -13,6 +16,11 @@ std::optional<std::string> testDataSubDir(const std::string& sub);
 
 // The text every test or benchmark gives when it skips for missing data.
 std::string missingTestDataMessage(const std::string& sub);
+
+// Whole-file helpers of the tests: writing fails the test when the file
+// cannot be created; reading gives "<missing>" for a file that is not there.
+void writeFile(const QString& path, const QByteArray& content);
+QByteArray readFile(const QString& path);
 
 } // namespace vx::test
 

@@ -1,0 +1,10 @@
+#include "RememberedQFile.h"
+
+#include "remembered_files.h"
+
+RememberedQFile::RememberedQFile(const QString& name) : QFile(name)
+{
+    rememberFile(name);
+}
+
+RememberedQFile::~RememberedQFile() = default;
