@@ -85,6 +85,9 @@ VX_DECLARE_EXCEPTION(OptionalNotSetException);
 VX_DECLARE_EXCEPTION(OutOfBoundsException);
 VX_DECLARE_EXCEPTION(BadEitherAccessException);
 VX_DECLARE_EXCEPTION(GeneralException);
+// A text that breaks its format (a defaults file, for one); the message names
+// the place ("<file>:<line>: <fault>").
+VX_DECLARE_EXCEPTION(SyntaxException);
 
 // The location texts almost every raiser passes.
 inline constexpr const char* kNotAvailable = "N/A";

@@ -1,7 +1,7 @@
 // Path markers. Their user data and working directories are fixed at first
 // use, once per process, so these tests run in a program of their own: the
 // user data directory is "/srv" from the start, no working directory is set.
-#include "../environment_guards.h"
+#include "environment_guards.h"
 
 #include "CSettings.h"
 #include "path_markers.h"

@@ -1,0 +1,16 @@
+#include "expr/CVXCalcVariableCatalogue.h"
+#include "expr/calc_variable_rows.h"
+
+namespace core::expr {
+
+std::span<const CVXCalcVariableCatalogue::Registration> calcVariableRegistrations()
+{
+    // Subsystem order; the catalogue lists the rows in this order. Every
+    // owner of rows adds its registration here.
+    static constexpr CVXCalcVariableCatalogue::Registration kRegistrations[] = {
+        &registerCoreCalcVariables,
+    };
+    return kRegistrations;
+}
+
+} // namespace core::expr
