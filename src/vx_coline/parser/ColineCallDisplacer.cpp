@@ -60,7 +60,7 @@ void ColineCallDisplacer::slParse(QString input, int what, QThread* callingThrea
         mutex_.unlock();
     });
     try {
-        result_ = engine_->execute(input, what, nullptr);
+        result_ = engine_->execute(input, what, nullptr, false, false);
         if (!result_->isFinished())
             throw common::exc::GeneralException(common::exc::kNotAvailable,
                                                 common::exc::kNotAvailable, result_->message);

@@ -1,5 +1,7 @@
 #include "parser/ParseResult.h"
 
+#include "parser/Node.h"
+
 #include <array>
 #include <iostream>
 #include <utility>
@@ -28,7 +30,16 @@ constexpr std::array<const char*, ParseResult::NoFurtherInput + 1> kStatusTexts 
 
 } // namespace
 
-ParseResult::ParseResult(int status, QString message) : status(status), message(std::move(message)) {}
+ParseResult::ParseResult(vx::io::Sink* sink)
+    : context(nullptr, sink, QStringLiteral("context"), false, false)
+{}
+
+ParseResult::ParseResult(Node* node, int status, QString message, vx::io::Sink* sink)
+    : node(node),
+      status(status),
+      message(std::move(message)),
+      context(nullptr, sink, QStringLiteral("context"), false, false)
+{}
 
 QString ParseResult::toString() const
 {
@@ -40,10 +51,9 @@ QString ParseResult::toString() const
         std::cerr << __FILE__ << ":" << __LINE__ << " ASSERT" << std::endl;
         text = QStringLiteral("UNKNOWN ERROR(%1)").arg(status);
     }
-    // Results here carry no grammar node, so the location is always the null one.
-    const void* node = nullptr;
-    return text + QStringLiteral(" loc(null) @") + QString::asprintf("%8p", node) +
-           QStringLiteral(" } with msg=") + message;
+    const void* address = node;
+    return text + QStringLiteral(" loc(") + (node ? node->name : QStringLiteral("null")) + QStringLiteral(") @") +
+           QString::asprintf("%8p", address) + QStringLiteral(" } with msg=") + message;
 }
 
 } // namespace coline2

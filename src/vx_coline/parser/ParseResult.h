@@ -1,12 +1,22 @@
 #pragma once
 
+#include "parser/Context.h"
+
 #include <QString>
+
+namespace vx::io {
+class Sink;
+}
 
 namespace coline2 {
 
-// The outcome of running a command line: a status code and an explanation.
-// Codes 0 to 3 are successes, 4 to 14 failures; 1 and 2 mean that parsing has
-// finished (for the node that reports it, or for the whole line).
+class Node;
+
+// The outcome of a parse step, of running a line, or of a line handed over
+// from another thread: the node at which parsing stopped or goes on, a status
+// code, a message and the parsing context. Codes 0 to 3 are successes, 4 to 14
+// failures; 1 and 2 mean that parsing has finished (for the node that reports
+// it, or for the whole line).
 class ParseResult
 {
 public:
@@ -16,22 +26,42 @@ public:
         ParsingFinished = 2,
         ParsingContinues = 3,
         NoMatch = 4,
+        MultipleMatches = 5,
+        SecondaryParseInSingleParseContainer = 6,
+        ContainerEmpty = 7,
+        VariableValueVerificationFailed = 8,
+        VariableValueMissing = 9,
+        VariableGeneralError = 10,
+        VariableNameWrong = 11,
+        VariableAssignmentMissing = 12,
+        CommandNameWrong = 13,
         NoFurtherInput = 14,
     };
 
-    ParseResult() = default;
-    ParseResult(int status, QString message);
+    // No node, status OK, no message; the context has no tree, the text
+    // "context", both run options off and the given sink.
+    explicit ParseResult(vx::io::Sink* sink = nullptr);
+    ParseResult(Node* node, int status, QString message, vx::io::Sink* sink);
 
     bool isSuccess() const { return status < NoMatch; }
     bool isFailure() const { return !isSuccess(); }
     bool isFinished() const { return status == LocalParsingFinished || status == ParsingFinished; }
     bool isParsingFinished() const { return status == ParsingFinished; }
 
-    // One line: the status text, where parsing stopped and the message.
+    // "<status text> loc(<node name>) @<address> } with msg=<message>". A code
+    // outside the table gives "UNKNOWN ERROR(<code>)" and an assertion line
+    // on standard error.
     QString toString() const;
 
+    Node* node = nullptr;
     int status = Ok;
     QString message;
+    Context context;
 };
+
+inline bool isFailure(const ParseResult& result)
+{
+    return result.isFailure();
+}
 
 } // namespace coline2

@@ -231,3 +231,28 @@ VX_EXPORT VXS_Result* VXS_Powell(VXS_Objective objective, double* x, double** di
 VX_EXPORT VXS_Result* VXS_HookJeevs(VXS_Objective objective, int n, double* x, double* steps, double* work,
                                     int precision, double absoluteTolerance, int maxIterations, int maxRestarts,
                                     VXS_Callback callback);
+
+/* ---- Numeric-code interpreter: module and threads -------------------------- */
+
+/* Sets the interpreter's current module and the previous one (core 0, sim 1,
+ * monte 2, region 3). The command language passes its new module code as
+ * both whenever its module changes. */
+VX_EXPORT void VXCOL_UseModul(int module, int previousModule);
+/* Allows (non-zero) or forbids worker threads for calculations started by
+ * commands; forbidden at start. Returns 1. */
+VX_EXPORT int VXCOL_SetAllowThreads(int allow);
+
+/* ---- User and string variables ---------------------------------------------
+ * A name that begins with "::" addresses the default Gibbs system.
+ */
+
+/* 1 with the value of the user variable of the current system; 0 when the
+ * variable is unknown or has no value (*value is then untouched). */
+VX_EXPORT int VXC_GetVariableValue(const char* name, double* value);
+/* 1 with *text pointing at the string variable's text (owned by the system);
+ * 0 when it is unknown (*text untouched). Names compare ignoring case. The
+ * built-in names io_application_directory, io_working_directory and
+ * io_last_file_path give those paths in Latin-1, in one text of the library
+ * that the next such call overwrites; a string variable of the same name
+ * hides them. */
+VX_EXPORT int VXC_GetVariableString(const char* name, char** text);

@@ -6,6 +6,7 @@
 #include "database/TThermFktMgr.h"
 
 #include "CVXString.h"
+#include "null_checker.h"
 
 #include <QByteArray>
 #include <QList>
@@ -84,6 +85,10 @@ public:
         std::function<void()> saveDefaultComposition;  // before a thermodynamic file is read
         std::function<void()> applyDefaultComposition; // after the element selection
         std::function<void(int kind)> resetGibbsData;  // the Gibbs half of Reset(kind)
+        // Reads the selected data of a kind into the Gibbs systems (kind 1:
+        // creates the phases and links); an empty text on success, else the
+        // step that failed.
+        std::function<QByteArray(int kind, int option)> readSelection;
     };
 
     CVXDataMgr();
@@ -110,6 +115,14 @@ public:
     // failure (file not found, a malformed statement, a reference cycle)
     // nothing of the kind is kept. `option` is not used by the reader.
     bool OpenDatabaseFile(const QString& name, int kind, bool testMode = false, int option = 0);
+
+    // Reads the selected elements and phases of the open database of a kind
+    // into the Gibbs systems: "reading database '<name>' ..."; kind 1 first
+    // discards the diffusion and physical data; then the read flag of the
+    // kind (4, 16 or 64) is set and the Gibbs side reads. On failure
+    // " ### error ###", "line: <step>" and the error report "Error reading
+    // database"; false.
+    bool DoOpenReadFile(int kind, int option);
 
     // Discards the data, flags and file name of a kind; kind 1 first resets
     // kinds 3 and 2 and also clears the linked flag. Always true.
@@ -232,6 +245,25 @@ public:
     bool GetMagneticAlpha(const char* phase, double& alpha) const;
     // The element's alpha2 (its own value, else the phase's general one, else 0).
     double GetMagneticAlpha2(const char* phase, const char* element) const;
+
+    // ---- managers of a phase ----
+
+    // A new manager with the thermodynamic parameters of a phase, for the
+    // phase to own. Without a parent: the parameters of the database phase
+    // of the phase's full name, and for an ordered phase also those of its
+    // disordered part, flagged as the disordered description. With a parent:
+    // a copy of the manager of the parent's root phase (followed up the
+    // Parent chain), unlinked, under the new phase's name. Null when there
+    // are none.
+    std::unique_ptr<TThermFktMgr> GetPhaseFunctionManager(common::null::Checker<CVXPhase> phase,
+                                                          common::null::Checker<CVXPhase> parent) const;
+    // A new manager with the mobility parameters of element `element` (an
+    // element index of the phase's Gibbs system), or with the physical
+    // parameter `index` of the physical database, of the root phase: the
+    // parent when given, else the phase, followed up the Parent chain. Named
+    // after the root phase; empty when it has no such parameters.
+    std::unique_ptr<TThermFktMgr> CreateMobilityManager(CVXPhase* phase, CVXPhase* parent, int element) const;
+    std::unique_ptr<TThermFktMgr> CreatePhysicalManager(CVXPhase* phase, CVXPhase* parent, int index) const;
 
     // ---- texts and networks ----
 

@@ -78,6 +78,9 @@ void CVXMagneticModel::SetTemperaturePressure(double T, double p)
 void CVXMagneticModel::ClearResults()
 {
     f_ = h_ = dfdTC_ = d2fdTC2_ = d2fdTCdT_ = d3fdTC2dT_ = 0.0;
+    tau_ = 0.0;
+    for (double& d : tauDerivatives_)
+        d = 0.0;
 }
 
 void CVXMagneticModel::Calc(double tc, int order)
@@ -102,6 +105,9 @@ void CVXMagneticModel::Calc(double tc, int order)
     const double f2 = s.d[2];
     const double f3 = s.d[3];
 
+    tau_ = tau;
+    for (int k = 0; k < 3; ++k)
+        tauDerivatives_[k] = s.d[k + 1];
     // f depends on T and TC only through tau = T / TC.
     f_ = s.d[0];
     h_ = tau * tau * f1;

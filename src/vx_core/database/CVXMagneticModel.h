@@ -57,6 +57,11 @@ public:
     double d2fdTC2() const { return d2fdTC2_; }
     double d2fdTCdT() const { return d2fdTCdT_; }
     double d3fdTC2dT() const { return d3fdTC2dT_; }
+    // tau of the last Calc and the derivatives of f by tau there, k = 1, 2,
+    // 3 (0 when the model was off): every mixed derivative by T and TC
+    // follows from them, as f depends on both only through tau = T / TC.
+    double Tau() const { return tau_; }
+    double TauDerivative(int k) const { return k >= 1 && k <= 3 ? tauDerivatives_[k - 1] : 0.0; }
 
 private:
     void ClearResults();
@@ -79,4 +84,6 @@ private:
     double d2fdTC2_ = 0.0;
     double d2fdTCdT_ = 0.0;
     double d3fdTC2dT_ = 0.0;
+    double tau_ = 0.0;
+    double tauDerivatives_[3] = {0.0, 0.0, 0.0};
 };

@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -189,6 +190,45 @@ public:
     int elementMark = -1;           // element index filled by the phase set-up, -1 none
     common::null::Tracker<CVXPhase> myPh;
 
+    // ---- the parameter as a term of its phase ----
+
+    // Where the constituents of a phase parameter sit in the phase: rows and
+    // columns of its site fractions (of the disordered fractions Ydis for a
+    // parameter of the disordered description). Filled by
+    // TThermFktMgr::LinkPhaseParameters; a copy of the parameter starts
+    // unlinked. A parameter naming a constituent the phase does not hold
+    // (an element not selected) contributes nothing.
+    struct PhaseLink
+    {
+        static constexpr int kMaxConstituents = 24;
+        bool applies = false;
+        int count = 0;
+        std::int16_t sublattice[kMaxConstituents] = {};
+        std::int16_t position[kMaxConstituents] = {};
+        // The constituents [factorFirst, factorFirst + factorSize) share the
+        // first sublattice that lists more than one: two carry the
+        // Redlich-Kister factor (y_i - y_j)^order, three the ternary factor.
+        int factorFirst = 0;
+        int factorSize = 0;
+    };
+    PhaseLink phaseLink;
+
+    // Evaluates the parameter at the current site fractions of its phase
+    // (myPh): value = product of its constituents' fractions x composition
+    // factor x its temperature function (as last evaluated). Stores sign x
+    // value (TermValue) and returns it; 0 when the parameter is disabled or
+    // not linked to a phase. With order >= 1 (and >= 2) adds sign x the first
+    // (and second) derivatives by the phase's unknowns and temperature, and
+    // with order 2 the derivatives d3/dy dy dT, into the phase's arrays by
+    // type: G/L into dgm, d2gm, d3gT (a parameter of the disordered
+    // description into dgm_dis, d2gm_dis, its d3 mapped onto the unknowns of
+    // the ordered sublattices), TC into dtc, d2tc, BMAGN into dbmagn, d2bmagn
+    // (or their _dis arrays). An SE parameter is per mole of atoms: it adds
+    // N x value per formula unit, with the derivatives of N x value. All
+    // entries are per formula unit and written symmetrically.
+    double CalcSiteFractionTerm(int order, int sign);
+    double TermValue() const { return termValue_; }
+
     int NumRanges() const;
     double LowerLimit() const;
     double UpperLimit() const;
@@ -229,6 +269,7 @@ private:
     const TThermFktMgr* symbols_ = nullptr; // of the last Link
 
     ThermJet result_;
+    double termValue_ = 0.0;
     double lastT_ = 0.0;
     int lastRange_ = -1;
     // Sides already warned about (1 below, 2 above): at most one warning each.

@@ -3,6 +3,7 @@
 #include "database/TThermFkt.h"
 
 #include "CVXString.h"
+#include "null_checker.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CVXGibbs;
 struct ChunkedDataStream;
 
 // What linking found wrong. Several managers may link into one report, so
@@ -75,6 +77,14 @@ public:
     // Clears the ternary flag of every pair of ternary parameters of the same
     // type, phase and constituents (differing in order).
     void PairTernaryParameters();
+
+    // Attaches the parameters to a phase: a parameter whose phase reference
+    // is empty is pointed at `phase`, every parameter is linked to the
+    // constituents of its phase (TThermFkt::PhaseLink, element names through
+    // the Gibbs system), duplicates are switched off and ternary parameters
+    // paired. Returns the number of functions, or -1 when there is no valid
+    // phase or system.
+    int LinkPhaseParameters(common::null::Checker<CVXPhase> phase, CVXGibbs* gibbs);
 
     // Functions defined twice (symbols: same name; parameters: same type,
     // kind, phase, element, order, constituents and disordered flag): the

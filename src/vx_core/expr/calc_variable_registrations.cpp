@@ -1,5 +1,6 @@
 #include "expr/CVXCalcVariableCatalogue.h"
 #include "expr/calc_variable_rows.h"
+#include "gibbs/thermodynamic_calc_variables.h"
 
 namespace core::expr {
 
@@ -9,6 +10,7 @@ std::span<const CVXCalcVariableCatalogue::Registration> calcVariableRegistration
     // owner of rows adds its registration here.
     static constexpr CVXCalcVariableCatalogue::Registration kRegistrations[] = {
         &registerCoreCalcVariables,
+        &registerThermodynamicCalcVariables,
     };
     return kRegistrations;
 }

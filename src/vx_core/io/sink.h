@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/print_part.h"
+
 #include <QMetaType>
 #include <QRecursiveMutex>
 #include <QString>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace vx::io {
 
@@ -32,6 +35,17 @@ public:
     Sink& lockedWrite(std::uint64_t category, const QString& text);
     Sink& lockedNewLine(std::uint64_t category);
     Sink& lockedFlush(std::uint64_t category);
+
+    // Writes the parts in order to this sink alone: texts (UTF-8 or QString),
+    // integers in decimal, floating-point numbers with six significant digits,
+    // and a line end for every endl. Command listings go this way, so they are
+    // neither counted, echoed nor folded as vx::io::print would do.
+    template <class... Parts>
+    Sink& print(std::uint64_t category, const Parts&... parts)
+    {
+        (printPart(category, parts), ...);
+        return *this;
+    }
 
     bool isEnabled() const;
     Sink& setEnabled(bool enabled);
@@ -60,6 +74,18 @@ protected:
     QRecursiveMutex& mutex() const { return *mutex_; }
 
 private:
+    template <class T>
+    void printPart(std::uint64_t category, const T& part)
+    {
+        using Kind = PartKind<T>;
+        if constexpr (std::is_same_v<Kind, endl_t>)
+            lockedNewLine(category);
+        else if constexpr (std::is_floating_point_v<Kind>)
+            lockedWrite(category, QStringLiteral("%1").arg(static_cast<double>(part), 0, 'g', -1));
+        else
+            lockedWrite(category, PrintPart<Kind>::sinkText(part));
+    }
+
     bool enabled_ = true;
     std::unique_ptr<QRecursiveMutex> mutex_;
     std::string name_;

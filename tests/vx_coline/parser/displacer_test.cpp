@@ -1,5 +1,7 @@
 #include "parser/ColineCallDisplacer.h"
 
+#include "engine_commands.h"
+
 #include "common/exceptions.h"
 #include "io/buffer_sink.h"
 #include "io/category.h"
@@ -15,8 +17,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace coline2 {
 
@@ -43,20 +45,31 @@ public:
 
 namespace {
 
+using test::engineRecord;
+
 class DisplacerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        test::fileTestCommands();
+        engineRecord() = test::EngineRecord();
         auto registry = vx::io::SinkManager::instance();
         errors_ = static_cast<vx::io::BufferSink*>(registry->addSink(new vx::io::BufferSink("displacer-errors")));
         registry->addCategory(errors_, vx::io::Error);
+        // Lines write to the first sink that takes messages.
+        output_ = registry->addSink(new vx::io::BufferSink("displacer-output"));
+        registry->addCategory(output_, vx::io::Message);
     }
 
     void TearDown() override
     {
-        Coline::instance()->setExecutor({});
-        vx::io::SinkManager::instance()->removeSink(errors_);
+        Coline::instance()->clearContexts();
+        auto registry = vx::io::SinkManager::instance();
+        registry->removeSink(errors_);
+        registry->removeSink(output_);
+        if (vx::io::Sink* forwarder = registry->findSinkByName("TemporarySinkForColine"))
+            registry->removeSink(forwarder);
     }
 
     QString errorText() const
@@ -80,31 +93,21 @@ protected:
 
     ColineCallDisplacer displacer_{Coline::instance()};
     vx::io::BufferSink* errors_ = nullptr;
+    vx::io::Sink* output_ = nullptr;
 };
 
 TEST_F(DisplacerTest, CallerOnAnotherThreadGetsTheStoredResult)
 {
-    QThread* engineThread = nullptr;
-    QString received;
-    int receivedMode = -1;
-    Coline::instance()->setExecutor([&](const QString& line, int mode, vx::io::Sink* sink) {
-        engineThread = QThread::currentThread();
-        received = line;
-        receivedMode = mode;
-        EXPECT_EQ(sink, nullptr);
-        return ParseResult(ParseResult::ParsingFinished, QStringLiteral("done"));
-    });
     ParseResult seen;
     std::unique_ptr<QThread> caller(QThread::create([&] {
-        displacer_.parse(QStringLiteral("line"), 1);
+        displacer_.parse(QStringLiteral("needs-two first=a second=b"), 1);
         seen = displacer_.result();
     }));
     runCaller(caller.get());
-    EXPECT_EQ(engineThread, QThread::currentThread());
-    EXPECT_EQ(received, QStringLiteral("line"));
-    EXPECT_EQ(receivedMode, 1);
+    EXPECT_EQ(engineRecord().bodyThread, QThread::currentThread());
+    EXPECT_EQ(engineRecord().twoValues, QStringList({"a", "b"}));
     EXPECT_EQ(seen.status, ParseResult::ParsingFinished);
-    EXPECT_EQ(seen.message, QStringLiteral("done"));
+    EXPECT_TRUE(seen.message.isEmpty());
     EXPECT_TRUE(errorText().isEmpty());
 }
 
@@ -112,12 +115,9 @@ TEST_F(DisplacerTest, WakeUpWithoutTheLineRunDoesNotEndTheWait)
 {
     std::atomic<bool> lineRan{false};
     std::atomic<bool> ranBeforeReturn{false};
-    Coline::instance()->setExecutor([&](const QString&, int, vx::io::Sink*) {
-        lineRan = true;
-        return ParseResult(ParseResult::ParsingFinished, QString());
-    });
+    engineRecord().hook = [&] { lineRan = true; };
     std::unique_ptr<QThread> caller(QThread::create([&] {
-        displacer_.parse(QStringLiteral("line"), 1);
+        displacer_.parse(QStringLiteral("@hook"), 1);
         ranBeforeReturn = lineRan.load();
     }));
     runCaller(caller.get(), [&] {
@@ -133,29 +133,16 @@ TEST_F(DisplacerTest, UnfinishedOrFailedLinesPrintTheirError)
     struct Case
     {
         const char* line;
-        int status;      // the status the engine answers (-1: it throws)
-        const char* printed;
+        int status;          // the status of the stored result (-1: the line throws)
+        const char* printed; // null: the result's message and a line end
     };
     const Case cases[] = {
-        {"done", ParseResult::ParsingFinished, ""},
-        {"local", ParseResult::LocalParsingFinished, ""},
-        {"unknown", ParseResult::NoMatch, "no such command\n"},
-        {"waiting", ParseResult::ParsingContinues, "more input expected\n"},
-        {"common", -1, "engine failure\n"},
-        {"std", -2, "bad state\n"},
+        {"@needs-two first=1 second=2", ParseResult::ParsingFinished, ""},
+        {"nosuch", ParseResult::NoMatch, nullptr},
+        {"@needs-two first=1", ParseResult::Ok, nullptr}, // a waiting command counts as a failure
+        {"@fail-common", -1, "Can not execute x, Gibbs system not linked\n"},
+        {"@fail-std", -1, "bad state\n"},
     };
-    Coline::instance()->setExecutor([](const QString& line, int, vx::io::Sink*) {
-        if (line == QLatin1String("common"))
-            throw common::exc::GeneralException("N/A", "N/A", "engine failure");
-        if (line == QLatin1String("std")) throw std::runtime_error("bad state");
-        if (line == QLatin1String("unknown"))
-            return ParseResult(ParseResult::NoMatch, QStringLiteral("no such command"));
-        if (line == QLatin1String("waiting"))
-            return ParseResult(ParseResult::ParsingContinues, QStringLiteral("more input expected"));
-        return ParseResult(line == QLatin1String("done") ? ParseResult::ParsingFinished
-                                                         : ParseResult::LocalParsingFinished,
-                           QString());
-    });
     int lastStored = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -164,10 +151,12 @@ TEST_F(DisplacerTest, UnfinishedOrFailedLinesPrintTheirError)
         displacer_.parse(QString::fromLatin1(c.line), 1);
         EXPECT_TRUE(errorText().isEmpty());
         QCoreApplication::processEvents();
-        EXPECT_EQ(errorText(), QString::fromLatin1(c.printed));
         // A line whose run threw keeps the result of the line before.
         if (c.status >= 0) lastStored = c.status;
         EXPECT_EQ(displacer_.result().status, lastStored);
+        const QString printed =
+            c.printed ? QString::fromLatin1(c.printed) : displacer_.result().message + QLatin1Char('\n');
+        EXPECT_EQ(errorText(), printed);
     }
 }
 

@@ -319,12 +319,9 @@ TEST_F(ExprLookup, UserVariableHidesFunctionAndCatalogueKey)
     node.variables.erase("T");
     EXPECT_EQ(Value("t+1", node), 2.0);
     node.RemoveFunction("T");
-    // Now the catalogue row answers; it has no getter in this build, so the
-    // evaluation fails cleanly with the row's warning.
-    TakeMessages();
+    // Now the catalogue row answers. Its getter reads a Gibbs system, which
+    // this fake context is not, so the evaluation fails cleanly with 0.
     EXPECT_EQ(Value("t+1", node), 0.0);
-    EXPECT_EQ(TakeMessages(),
-        QStringLiteral("*** warning *** calculation variable 'T' has no value in this build\n"));
 }
 
 TEST_F(ExprLookup, ReservedNamesGiveMinusOneUnlessTheWindowedProgramAnswers)

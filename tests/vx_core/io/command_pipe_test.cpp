@@ -11,6 +11,8 @@
 #include "io/sink_manager.h"
 #include "parser/Coline.h"
 #include "parser/ParseResult.h"
+#include "parser/container/ModuleContainer.h"
+#include "parser/register_commands.h"
 
 #include "registry_fixture.h"
 
@@ -23,6 +25,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <climits>
 #include <functional>
 #include <optional>
 #include <string>
@@ -117,11 +120,14 @@ private:
     QByteArray greeting_;
 };
 
-// Prints the line it is given, so a reply shows what ran; "quiet" prints nothing.
-coline2::ParseResult echoLine(const QString& line, int, Sink*)
+// What "query filter=query" lists: the count of all commands, then the one
+// command whose description holds the word.
+QByteArray queryListing()
 {
-    if (line != QLatin1String("quiet")) print(Message, line);
-    return coline2::ParseResult(coline2::ParseResult::ParsingFinished, QString());
+    qsizetype count = 0;
+    for (const coline2::ModuleContainer* module : std::as_const(*coline2::Coline::instance()).modules(INT_MAX))
+        count += module->children().size();
+    return QByteArray::number(count) + " commands available: \n\t[Module: core]::query\n";
 }
 
 class CommandPipeTest : public RegistryTest
@@ -133,13 +139,13 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         serverName_ = dir_.filePath(QStringLiteral("pipe"));
         setCommandPipeWaitMs(kClientWaitMs / 2);
-        coline2::Coline::instance()->setExecutor(echoLine);
+        coline2::registerCommands();
         ASSERT_TRUE(startLocalServer(serverName_, serveCommandPipe));
     }
 
     void TearDown() override
     {
-        coline2::Coline::instance()->setExecutor({});
+        coline2::Coline::instance()->clearContexts();
         CVX_coreApp::instance().SetBusy(0);
         setCommandPipeWaitMs(30000);
         RegistryTest::TearDown();
@@ -185,20 +191,21 @@ protected:
 
 TEST_F(CommandPipeTest, RepliesCarryTheOutputOfEachLine)
 {
+    const QByteArray listing = queryListing();
     struct Case
     {
         QByteArray line;
-        QByteArray base64; // empty: not compared
         QByteArray text;
+        bool prefixOnly = false;
     };
     const Case cases[] = {
-        {"x\n\n\n", "eAo=", "x\n"},                  // runs of line feeds become one
-        {"quiet", "W05vIG91dHB1dF0u", "[No output]."},  // nothing printed
-        {"a\r\n\r\n", {}, "a\r\n\r\n"},              // CR LF pairs are not merged
-        {"Exit", {}, "Exit"},                        // case counts: an ordinary line
-        {"exit now", {}, "exit now"},                // further words: an ordinary line
-        {"  padded  ", {}, "  padded  "},            // handed over unsimplified
-        {"gr\xc3\xbc\xc3\x9f", {}, "gr\xc3\xbc\xc3\x9f"},  // UTF-8 both ways
+        {"@query filter=query", listing},                           // "@": no echo
+        {"  @query  filter=query \n", listing},                     // handed over unsimplified
+        {"@query filter=nothing-matches", listing.left(listing.indexOf('\t'))},
+        {"Exit", "\nNO MATCH loc(", true},                          // case counts: an ordinary line
+        {"exit now", "\nNO MATCH loc(", true},                      // further words: an ordinary line
+        // The echo of the line, then its output: UTF-8 both ways.
+        {"query filter=gr\xc3\xbc\xc3\x9f", "query filter=gr\xc3\xbc\xc3\x9f\n" + listing.left(listing.indexOf('\t'))},
     };
     QByteArray greeting;
     std::vector<std::optional<PipeClient::Reply>> replies;
@@ -213,8 +220,11 @@ TEST_F(CommandPipeTest, RepliesCarryTheOutputOfEachLine)
     for (std::size_t i = 0; i < replies.size(); ++i) {
         SCOPED_TRACE(cases[i].line.toStdString());
         ASSERT_TRUE(replies[i]);
-        EXPECT_EQ(replies[i]->text, cases[i].text);
-        if (!cases[i].base64.isEmpty()) EXPECT_EQ(replies[i]->base64, cases[i].base64);
+        EXPECT_EQ(replies[i]->base64, replies[i]->text.toBase64());
+        if (cases[i].prefixOnly)
+            EXPECT_TRUE(replies[i]->text.startsWith(cases[i].text)) << replies[i]->text.toStdString();
+        else
+            EXPECT_EQ(replies[i]->text, cases[i].text);
     }
 }
 
@@ -239,29 +249,24 @@ private:
 
 TEST_F(CommandPipeTest, FailuresComeBackInTheReply)
 {
-    coline2::Coline::instance()->setExecutor([](const QString& line, int, Sink*) {
-        if (line == QLatin1String("fail"))
-            return coline2::ParseResult(coline2::ParseResult::NoMatch, QStringLiteral("no such command"));
-        if (line == QLatin1String("bare"))
-            return coline2::ParseResult(coline2::ParseResult::NoMatch, QString());
-        return coline2::ParseResult(coline2::ParseResult::ParsingFinished, QString());
-    });
-    std::optional<PipeClient::Reply> failed, bare, collected;
+    std::optional<PipeClient::Reply> failed, collected;
     const int code = runClient([&] {
         PipeClient client(serverName_);
-        failed = client.exchange("fail");
-        bare = client.exchange("bare");
+        failed = client.exchange("nosuch");
         {
+            // Named as the windowed program's console, so that the line
+            // writes its listing there and the reply holds only the errors.
             auto registry = SinkManager::instance();
-            registry->addCategory(registry->addSink(new ThrowingSink("thrower")), Message);
+            registry->addCategory(registry->addSink(new ThrowingSink("GuiDefaultSink")), Message);
         }
-        collected = client.exchange("ok");
+        collected = client.exchange("@query filter=query");
     });
     EXPECT_EQ(code, kClientDone);
-    ASSERT_TRUE(failed && bare && collected);
-    // Once from the engine's thread, once from the reply step.
-    EXPECT_EQ(failed->text, "no such command\nno such command");
-    EXPECT_TRUE(bare->text.contains("NO MATCH loc(null)")) << bare->text.toStdString();
+    ASSERT_TRUE(failed && collected);
+    // An empty message: its Error line from the engine's thread, then the
+    // result's text from the reply step.
+    EXPECT_TRUE(failed->text.startsWith("\nNO MATCH loc(")) << failed->text.toStdString();
+    EXPECT_TRUE(failed->text.endsWith(" } with msg=")) << failed->text.toStdString();
     // Each collected error on a line of its own, the one with a line end kept as it is.
     EXPECT_EQ(collected->text, "first\nsecond\n");
 }
@@ -273,13 +278,13 @@ TEST_F(CommandPipeTest, ExitQuitsWithoutReplyUnlessBusy)
     const int busyCode = runClient([&] {
         PipeClient client(serverName_);
         refused = client.exchange("exit");
-        after = client.exchange("x");
+        after = client.exchange("@query filter=query");
     });
     EXPECT_EQ(busyCode, kClientDone) << "a busy engine must not quit";
     ASSERT_TRUE(refused && after);
     EXPECT_EQ(refused->text,
               "*** error *** cannot close application while calculation is in progress\n");
-    EXPECT_EQ(after->text, "x");
+    EXPECT_EQ(after->text, queryListing());
 
     CVX_coreApp::instance().SetBusy(0);
     bool hungUp = false;
@@ -298,20 +303,21 @@ TEST_F(CommandPipeTest, OutputBetweenRepliesIsKeptAndCapped)
     std::optional<PipeClient::Reply> first, second, capped;
     const int code = runClient([&] {
         PipeClient client(serverName_);
-        // Printed by another thread while the reply is on its way.
-        first = client.exchange("a", [] { print(Message, "between\n"); });
-        second = client.exchange("b");
+        // Printed by another thread while the reply is on its way; runs of
+        // line feeds reach the client as one.
+        first = client.exchange("@query filter=query", [] { print(Message, "between\n\n\n"); });
+        second = client.exchange("@query filter=query");
         // With no line asked for, the output outgrows the cap.
         const QString line = QString(99, QLatin1Char('y')) + QLatin1Char('\n');
         for (int i = 0; i < 12000; ++i) print(Message, line);
-        capped = client.exchange("c");
+        capped = client.exchange("@query filter=query");
     });
     EXPECT_EQ(code, kClientDone);
     ASSERT_TRUE(first && second && capped);
-    EXPECT_EQ(first->text, "a");
-    EXPECT_EQ(second->text, "between\nb");
+    EXPECT_EQ(first->text, queryListing());
+    EXPECT_EQ(second->text, "between\n" + queryListing());
     EXPECT_TRUE(capped->text.startsWith("[... earlier output dropped ...]\nyyy"));
-    EXPECT_TRUE(capped->text.endsWith("y\nc"));
+    EXPECT_TRUE(capped->text.endsWith("y\n" + queryListing()));
     EXPECT_LE(capped->text.size(), PipeBufferSink::kDefaultLimit + 100);
     EXPECT_GE(capped->text.size(), PipeBufferSink::kDefaultLimit / 2);
 }
@@ -322,14 +328,14 @@ TEST_F(CommandPipeTest, TwoClientsShareTheOutput)
     const int code = runClient([&] {
         PipeClient one(serverName_);
         PipeClient two(serverName_);
-        first = one.exchange("a");
+        first = one.exchange("@query filter=query");
         print(Message, "shared\n");
-        second = two.exchange("b");
+        second = two.exchange("@query filter=query");
     });
     EXPECT_EQ(code, kClientDone);
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->text, "a");
-    EXPECT_EQ(second->text, "shared\nb");
+    EXPECT_EQ(first->text, queryListing());
+    EXPECT_EQ(second->text, "shared\n" + queryListing());
 }
 
 TEST_F(CommandPipeTest, SilentClientIsDropped)
@@ -351,21 +357,31 @@ TEST_F(CommandPipeTest, SilentClientIsDropped)
 TEST_F(CommandPipeTest, RemovedPipeSinkIsRecreated)
 {
     std::optional<PipeClient::Reply> before, after, again;
+    std::string stdoutText;
     const int code = runClient([&] {
         PipeClient client(serverName_);
-        before = client.exchange("a");
+        before = client.exchange("@query filter=query");
         {
             auto registry = SinkManager::instance();
             registry->removeSink(registry->findSinkByName("PipeSink"));
         }
-        // The output of "b" has nowhere to go until the reply re-creates the sink.
-        after = client.exchange("b");
-        again = client.exchange("c");
+        // The output of this line has no pipe sink to go to until the reply
+        // re-creates it; the engine writes it to standard output instead.
+        testing::internal::CaptureStdout();
+        after = client.exchange("@query filter=query");
+        stdoutText = testing::internal::GetCapturedStdout();
+        {
+            auto registry = SinkManager::instance();
+            registry->removeSink(registry->findSinkByName("FallbackStdOut"));
+        }
+        again = client.exchange("@query filter=query");
     });
     EXPECT_EQ(code, kClientDone);
     ASSERT_TRUE(before && after && again);
     EXPECT_EQ(after->text, "[No output].");
-    EXPECT_EQ(again->text, "c");
+    EXPECT_EQ(after->base64, "W05vIG91dHB1dF0u");
+    EXPECT_EQ(stdoutText, queryListing().toStdString());
+    EXPECT_EQ(again->text, queryListing());
 }
 
 int ignoreText(const char*)

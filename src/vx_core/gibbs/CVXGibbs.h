@@ -1,0 +1,593 @@
+#pragma once
+
+#include "gibbs/CVXCompositionTable.h"
+#include "gibbs/CVXGibbsVariable.h"
+#include "precipitation/CVXTTPBuffer.h"
+#include "states/CVXGibbsResultLines.h"
+#include "states/CVXVerificationRecords.h"
+
+#include "database/CVXDBElement.h"
+#include "expr/CVXFunction.h"
+#include "expr/EvaluationContext.h"
+
+#include "CVXString.h"
+#include "myCArray.h"
+#include "null_checker.h"
+#include "null_tracker.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CVX_coreApp;
+class CVXDataMgr;
+class CVXGlobalArray;
+class CVXGlobalTable;
+class CVXHeatTreatment;
+class CVXKineticAccelerator;
+class CVXNode;
+class CVXParseVariable;
+class CVXPhase;
+class CVXPrecipitationDomain;
+class CVXSolidTransformation;
+struct CVXSolverWorkArea;
+struct ChunkedDataStream;
+
+namespace core {
+class SimpleMse;
+}
+
+using CVXPhaseHandle = common::null::Checker<CVXPhase>;
+using CVXPhaseTracker = common::null::Tracker<CVXPhase>;
+
+// The Gibbs energy system of one calculation: the selected elements, the
+// phases, the conditions, the stored states and result buffers, the user
+// variables and functions and the settings of every calculation kind. The core
+// application holds one as its default system; every calculation node holds
+// its own. The system owns its phases (a singly linked list through each
+// phase's Next), its precipitation domains, heat treatments, transformations,
+// global tables and arrays, composition controls and user functions.
+//
+// Members are declared in a fixed order, which the stream form follows; the
+// unnamed working values of the calculation drivers have their place here too.
+class CVXGibbs : public QObject, public core::expr::EvaluationContext
+{
+    Q_OBJECT
+
+public:
+    CVXGibbs();
+    ~CVXGibbs() override;
+    CVXGibbs(const CVXGibbs&) = delete;
+    CVXGibbs& operator=(const CVXGibbs&) = delete;
+
+    // ---- composition units (CompositionUnit) ----
+    enum CompositionUnitCode : std::int32_t {
+        MoleFraction = 1,
+        WeightFraction = 2,
+        WeightPercent = 3,
+        UFraction = 4,
+        MolePercent = 5,
+        UPercent = 6,
+    };
+
+    // ---- registry of live systems ----
+
+    using RegistryHook = std::function<void(CVXGibbs&)>;
+    // Every system constructed and not yet destroyed, in construction order.
+    static QList<CVXGibbs*> LiveSystems();
+    // Whether the pointer is a live system (compares addresses only).
+    static bool IsLiveSystem(const CVXGibbs* gibbs);
+    // Hooks called for every system constructed or destroyed afterwards, in key
+    // order; a key registered again replaces its hooks.
+    static void AddRegistryHooks(int key, RegistryHook created, RegistryHook destroyed);
+    static void RemoveRegistryHooks(int key);
+
+    // ---- object (whole-system operations) ----
+
+    // Every member back to its default; deletes what the system owns. Keeps
+    // the user and string variables, user functions, CompositionUnit, the
+    // links (App, DataMgr, Node, OwnsSolverWorkArea), nextTimeStepCallback and
+    // the current manual time step. Always 1.
+    int Reset();
+    // Deletes every phase and empties the lines of states and buffers. Always 1.
+    int RemoveAllPhases();
+    int RemoveDiffusionData();
+    int RemovePhysicalData();
+    int SetupDiffusionData();
+    int SetupPhysicalData();
+    // The system's values into line 0 of CurrentLine, each phase's into its own.
+    void StoreCurrentValues();
+    // Whether the text is a valid calculation variable or expression of this
+    // system; the outcome (1/0) is kept in TestResult.
+    bool TestValidExpression(const char* text);
+    std::int32_t GetKernelFlags() const;
+    void SetKernelFlags(std::int32_t mask);
+    void ClearKernelFlags(std::int32_t mask);
+
+    // The first phase of the list (empty without phases).
+    CVXPhaseHandle GetFirstPhase() const { return PhaseList; }
+    int GetNumElements() const { return Elements.GetSize(); }
+    bool IsValidElementIndex(int index) const { return index >= 0 && index < Elements.GetSize(); }
+
+    // ---- global parameters of the exported set/get functions ----
+    // False for a code that names no member of this kind ("No such Variable"
+    // is reported by the exported layer).
+    bool SetGlobalParameter(int code, int value);
+    bool GetGlobalParameter(int code, int& value) const;
+    bool SetGlobalDoubleParameter(int code, double value);
+    bool GetGlobalDoubleParameter(int code, double& value) const;
+    bool SetGlobalHandleParameter(int code, void* value);
+    bool GetGlobalHandleParameter(int code, void*& value) const;
+    bool SetGlobalIndexParameter(int code, std::intptr_t value);
+    bool GetGlobalIndexParameter(int code, std::intptr_t& value) const;
+    bool SetGlobalFunctionParameter(int code, const char* text);
+    bool GetGlobalFunctionParameter(int code, CVXString& text) const;
+
+    // ---- linking and look-ups ----
+
+    // Links the system to the database manager. Full link (relinkOnly false):
+    // takes the selected elements over and creates the phases; a relink only
+    // binds the existing phases again. NumLinkedFunctionsTotal on success, 0
+    // when the equation system cannot be counted, -1 when the phases could not
+    // be created.
+    int LinkSystem(int compositionSets, bool relinkOnly);
+    // The phase of that name; a unique abbreviation is accepted unless
+    // exactOnly. Empty for none or an ambiguous abbreviation.
+    CVXPhaseHandle GetPhaseHandleByName(const char* name, bool exactOnly);
+    // The element of that name (case ignored); "SV" names the vacancy; -1 none.
+    int GetElementIndex(const char* name) const;
+    // Molar mass above 18 g/mol.
+    bool IsSubstitutionalElement(int element) const;
+    // Reads the defaults of the reference element ("global\<element>"); false
+    // when no reference element is set.
+    bool ReadReferenceElementDefaults();
+    // Sizes the solver work area (creating it for the default system, taking
+    // the node group's otherwise). Always 0.
+    int SetupSolverWorkArea(unsigned int dimension);
+    CVXSolverWorkArea* GetSolverWorkArea() const { return SolverWorkArea; }
+
+    // ---- result buffers (what linking needs) ----
+
+    // A new buffer of that name becomes the active one; -1 when the name exists.
+    int CreateNewBuffer(const char* name);
+    // Buffer of that name (a unique prefix unless exact); -1 none.
+    int GetBufferHandle(const char* name, bool exact) const;
+    // 1 buffer header to system, 2 system to buffer header; 0 without an active buffer.
+    int UpdateActiveBufferHeader(int kind);
+
+    // ---- composition ----
+
+    bool SetReferenceElement(int element);
+    bool SetTotalAmountOfElement(int element, double value, bool inWeightPercent, int adjustMode, bool updateTable);
+    bool SetTotalAmountOfElementByName(const char* name, double value, bool inWeightPercent, int adjustMode);
+    // 1 from the weight percents, 2 from the mole fractions, other: molar mass only.
+    void UpdateComposition(int kind);
+    bool GetTotalAmountOfElement(int element, double& value, bool asWeightPercent) const;
+    bool GetTotalAmountOfElementByName(const char* name, double& value, bool asWeightPercent) const;
+    bool SetTotalUFractionOfElement(int element, double uFraction, bool updateTable);
+    bool GetTotalUFractionOfElement(int element, double& value) const;
+    double GetSubstitutionalElementFraction(bool fromSystemComposition) const;
+    bool SetNonDormantAmountOfElement(int element, double moleFraction);
+    bool GetNonDormantAmountOfElement(int element, double& value, bool asWeightFraction) const;
+    bool SetNonDormantUFractionOfElement(int element, double uFraction);
+    bool GetNonDormantUFractionOfElement(int element, double& value) const;
+    bool SetCompositionFromArray(const double* values);
+    bool GetCompositionIntoArray(double* values) const;
+    int TakeSelectedElements();
+    bool SetDefaultComposition();
+    bool SaveDefaultComposition();
+    int GetElementCompositionControl(int element, const char*& text) const;
+    int SetElementCompositionControl(int element, const char* text);
+    int ApplyCompositionControls();
+    bool WriteCompositionBlock(ChunkedDataStream& stream) const;
+    bool ReadCompositionBlock(ChunkedDataStream& stream);
+
+    // ---- equation-system layout, solver vector, state rows ----
+
+    // Structural count; 0 when the system has elements but no vacancy.
+    int SetupEquationSystem();
+    // Layout for one calculation. Always 1.
+    int SetupEquilibriumVariables();
+    int GetSystemVector(double* vector);
+    int SetSystemVector(double* vector);
+    int GetPotentialVector(double* vector) const;
+    int SetPotentialVector(const double* vector);
+    void ResetSystemVector();
+    void SaveSystemVector();
+    void RestoreSystemVector();
+    int StoreStateRow(int row);
+    int LoadStateRow(int row);
+
+    // ---- temperature, pressure and system energies ----
+
+    double SetTemperature(double T, bool update);
+    double SetPressure(double p, bool update);
+    bool HasTemperatureOrPressureChanged(double T, double p) const;
+    void SetTemperatureAndPressure(double T, double p, int order);
+    int CalcGibbsEnergies();
+    int CalcSystemChemicalPotentials();
+    int UpdatePhaseChemicalPotentials();
+    double GetDrivingForce(CVXPhaseHandle phase, CVXPhaseHandle other, bool chemicalOnly);
+    double GetMechanicalDrivingForce(CVXPhaseHandle phase);
+    double GetMultiPhaseIndicator() const;
+
+    // ---- reference phase, amounts and start values ----
+
+    CVXPhaseHandle SelectReferencePhase();
+    int SetAllStartValues(std::int32_t flags);
+    CVXPhase* AdjustAmountOfRefPhase();
+    void NormalizePhaseAmounts(CVXPhaseHandle phase, double, double);
+
+    // ---- phase handles, variables and calculation variables ----
+
+    // The engine's one check of a raw phase handle: null gives an empty handle
+    // silently; a handle that is no live phase of any registered system, or
+    // whose identity mark is broken, reports "VIRiveva exception: Invalid
+    // phase handle" and gives an empty handle, without being dereferenced.
+    static CVXPhaseHandle GetCheckedPhase(CVXPhase* phase);
+    int GetVariableIndex(const char* name) const;
+    int GetVariableValue(const char* name, double& value);
+    int SetVariableValue(const char* name, double value, bool registered);
+    // A calculation variable or (unless namesOnly) an expression valued on this
+    // system; 1 with the value, 0 with the value untouched. Node -2 is the
+    // selected node, which is the system asked.
+    int GetCalcVariable(const char* text, double& value, bool namesOnly, bool quiet, int node = -2, int phase = -1);
+    int GetParsedCalcVariable(CVXParseVariable& descriptor, double& value, bool namesOnly, bool quiet);
+
+    // ---- evaluation context of expressions and descriptors ----
+
+    bool UserVariable(const char* name, double& value) override;
+    CVXFunction* UserFunction(const char* name) override;
+    // Phases by their exact full name.
+    CVXPhase* ResolvePhase(const char* name) override;
+    // Elements (kinds 20-25), precipitation domains (15, 17), buffers (100),
+    // global tables (101) and arrays (102) by name.
+    int ResolveIndex(int kind, const char* text) override;
+    QString Label() const override;
+
+    // ---- precipitation domains ----
+
+    CVXPrecipitationDomain* GetPrecipitationDomain(int index) const;
+    int GetPrecipitationDomainIndex(const char* name) const;
+
+signals:
+    void bufferDataChanged();
+    void bufferNamesChanged();
+    void phaseNamesChanged();
+    void tableNamesChanged();
+    void arraysChanged();
+    void precipitationDomainsChanged();
+    void elementsChanged();
+    void functionNamesChanged();
+    void variablesChanged();
+    void calculationDone();
+
+public:
+    // ======== members, in declaration order ========
+
+    // ---- links, conditions and owned helpers ----
+    QMutex Mutex;
+    double Temperature = 1273.15;
+    double TemperatureOffset = 0.0;
+    double (*nextTimeStepCallback)(double asked, double chosen, double dT, double T) = nullptr;
+    std::int32_t OwnsSolverWorkArea = 0;
+    CVX_coreApp* App = nullptr;
+    CVXDataMgr* DataMgr = nullptr;
+    CVXNode* Node = nullptr;
+    std::unique_ptr<CVXKineticAccelerator> KineticAccelerator;
+    std::unique_ptr<core::SimpleMse> SimpleMse;
+    CVXVerificationRecords VerificationRecords{this};
+    CVXPhaseHandle PhaseList;
+    double LastEvalTemperature = -1.0;
+    double SimulationTime = 0.0;
+    double Pressure = 101325.0;
+    double LastEvalPressure = -1.0;
+    std::int32_t CalcStatus = 0;
+    // system totals
+    double SystemGibbsEnergy = 0.0;
+    double SystemEntropy = 0.0;
+    double SystemConfigEntropy = 0.0;
+    double MolarMass = 0.0; // kg/mol
+    double SolverStepNorm = 0.0;
+    double SolverResidualNorm = 0.0;
+    std::int32_t SolverIterations = 0;
+    bool ExtraIteration = false;
+    bool CalculationRunning = false;
+    std::int32_t ActiveBuffer = -1;
+    std::int32_t ActiveState = -1;
+    myCArray<CVXString> StateNames;
+    myCArray<CVXString> BufferNames;
+    CVXGibbsResultLines CurrentLine;
+    CVXGibbsResultLines StateLines;
+    QList<CVXGibbsResultLines> Buffers;
+
+    // ---- elements and composition ----
+    myCArray<CVXDBElement> Elements;
+    myCArray<double> ElementContentChange;
+    myCArray<CVXFunction*> CompositionControl;
+    myCArray<CVXCompositionTable> CompositionTables;
+    std::int32_t ActiveCompositionTable = 0;
+    std::int32_t StepElementMode = 1;
+    myCArray<double> SystemChemicalPotentials;
+
+    // ---- export file ----
+    QFile ExportFile;
+    QString ExportFileName;
+    QString ExportFileText;
+    QDataStream ExportStream;
+
+    // ---- equation system ----
+    std::int32_t CalcMode = 0;
+    std::int32_t NumActivePhases = 0;
+    std::int32_t NumPhases = 0;
+    std::int32_t NumSelectedElements = 0;
+    std::uint32_t NumLinkedFunctionsTotal = 0;
+    std::uint32_t SolverSize = 0;
+    std::int32_t NumPrimaryUnknowns = 0;
+    std::int32_t NumMultipliers = 0;
+    std::int32_t SetupPhaseTotal = 0;
+    std::int32_t WorkAreaCount = 0;
+    std::int32_t NumSignUnknowns = 0;
+    std::int32_t TotalSiteFractionUnknowns = 0;
+    std::int32_t TotalTrapRows = 0;
+    std::int32_t TotalSublatticeRows = 0;
+    std::int32_t TotalTrapUnknowns = 0;
+    std::int32_t TotalFixedElementRows = 0;
+    std::int32_t NumPotentialUnknowns = 0;
+    std::int32_t SinglePhaseSolve = 0; // set by the single-phase solve
+    bool TemperatureUnknown = false;
+    bool ElementAmountUnknown = false;
+    std::int32_t StepElement = 1;
+    myCArray<std::uint8_t> ComponentFlags;
+    std::int32_t VacancyIndex = -1;
+    std::int32_t ReferenceElement = -1;
+    std::int32_t DensityParameterIndex = -1;
+
+    // ---- named phase references and settings ----
+    CVXPhaseTracker RefPhase{[] { return QStringLiteral("Gibbs ref phase"); }};
+    CVXPhaseTracker PrecPhase{[] { return QStringLiteral("Gibbs prec phase"); }};
+    CVXPhaseTracker PrecPhase1{[] { return QStringLiteral("Gibbs prec phase 1"); }};
+    CVXPhaseTracker LastSwitchedPhase{[] { return QStringLiteral("Gibbs last switched phase"); }};
+    CVXPhaseTracker LastActivatedPhase{[] { return QStringLiteral("Gibbs last activated phase"); }};
+    CVXPhaseTracker DefectPhase{[] { return QStringLiteral("Gibbs defect phase"); }};
+    std::int32_t SwitchCount = 0; // successive status changes of LastSwitchedPhase
+    std::int32_t TestResult = 0;
+    std::int32_t LastSegmentIndex = -1;
+    double DefaultMolarVolume = 7e-6; // m^3/mol
+
+    // step settings of the stepped equilibrium
+    bool stepContinue = true;
+    std::int32_t stepFlags = 0;
+    std::uint32_t stepType = 0xFFFFFFFFu; // none
+    std::int32_t stepElement = -1;
+    CVXPhaseTracker StepSolPhaseHandle{[] { return QStringLiteral("Gibbs step sol"); }};
+    CVXPhaseTracker StepParentT0PhaseHandle{[] { return QStringLiteral("Gibbs parent t0"); }};
+    CVXPhaseTracker StepDepT0PhaseHandle{[] { return QStringLiteral("Gibbs dep t0"); }};
+    bool t0ForceParentComposition = false;
+    double t0DfmOffsetValue = 0.0;
+    CVXFunction t0DfmOffset; // the step function, evaluated at every step
+    std::int32_t stepInWeightPercent = 0;
+    std::int32_t stepInCelsius = 0;
+    double stepValue = 0.0;
+    double rangeStart = 0.0;
+    double firstPassValue = 0.0;
+    double rangeStop = 0.0;
+    double stepWidth = 0.0; // width, or the factor of a logarithmic range
+    double initialStepContent = 0.0;
+    double initialReferenceContent = 0.0;
+    double stepTemperature = 0.0;
+    std::int32_t varyGlobalComposition = 0;
+    std::int32_t reverseSortOrder = 0;
+    std::int32_t varyParaConstraints = 0;
+    bool initialEquilibriumFound = false;
+    double maxTemperatureStep = 20.0;
+    double stepFactor = 0.0;
+    std::int32_t temperatureIndependent = 0;
+    double temperatureStep = 0.0;
+    double boundaryContent = 0.0;
+    double boundaryTemperature = 0.0;
+    double previousBoundaryContent = 0.0;
+    double previousBoundaryTemperature = 0.0;
+    // search settings
+    std::int32_t searchIterations = 10;
+    std::int32_t searchElement = -1;
+    std::int32_t searchOption = 1;
+    std::int32_t t0SearchOption = 1;
+    CVXPhaseTracker SearchTargetPhaseHandle{[] { return QStringLiteral("Gibbs search target"); }};
+    CVXPhaseTracker SearchParentPhaseHandle{[] { return QStringLiteral("Gibbs search parent"); }};
+    double searchTemperatureLimit = 1000.0;
+    double t0SearchOffset = 0.0;
+    CVXPhaseTracker ScheilDepPhaseHandle{[] { return QStringLiteral("Gibbs scheil dep"); }};
+    double scheilStartTemperature = 1550.0;
+    double scheilStopTemperature = 1000.0;
+    double scheilStepWidth = 1.0;
+    double minimumLiquidFraction = 0.01;
+    std::int32_t scheilFlags = 0;
+    myCArray<std::int32_t> backDiffusion; // per element
+    bool DormantAsFixed = false;
+
+    // ---- precipitation-kinetics run settings ----
+    double TimeStep = 0.0;
+    double DfmCompensationRate = 0.03;
+    std::int32_t KineticRunFlag = 0;
+    std::int32_t UseKineticAccelerator = 0;
+    std::int32_t UseWeightedDiffusion = 1;
+    std::int32_t UseOscillationDamping = 1;
+    std::int32_t IgnoreDatabaseTemperatureLimits = 0;
+    double MassBalanceTolerance = 0.0;
+    double StopNucleationFraction = 1e-8;
+    double SimulationEndTime = 1e24;
+    double SimulationEndTemperature = 273.15;
+    double ManualTimeStep = 1.0;
+    double CurrentManualTimeStep = 1.0; // not touched by Reset
+    double TimeStepIncreaseFactor = 0.0;
+    std::int32_t AutomaticTimeStep = 1;
+    double InitialTimeStep = 1e-12;
+    double MaximumTimeStep = 1e24;
+    std::int32_t HistoryDepth = 10;
+    std::int32_t HistoryFilled = 0;
+    std::int32_t HistoryPosition = 0;
+    double AccumulatedComputationTime = 0.0;
+    CVXFunction EpsDot;
+    CVXFunction StressLoad;
+    double Displacement = 0.0;
+    double AccumulatedPlasticStrain = 0.0;
+    double AccumulatedEquivalentStrain = 0.0;
+    double ElasticStrain = 0.0;
+    double ElasticStrainRate = 0.0;
+    double PlasticStrainRate = 0.0;
+    double DynamicStressLoad = 0.0;
+    std::int32_t TemperatureControl = 0;
+    double IsothermalTemperature = 600.0;
+    double TemperatureGradient = -100.0;
+    CVXHeatTreatment* HeatTreatment = nullptr;
+    std::int32_t KineticTemperaturesInCelsius = 1;
+    CVXString HeatTreatmentName;
+    double MaxTemperatureChangePerStep = 10.0;
+    double KineticWorkValue = 0.0;
+    bool SegmentEndReached = false;
+    std::int64_t KineticWorkWord = 0;
+    std::int32_t StartStateIndex = -1;
+    std::int32_t UpdateEvery = 100;
+    std::int32_t StoreEveryMode = 10;
+    std::int32_t StoreEveryCount = 1;
+    double StoreEveryLinear = 1.0;
+    double StoreEveryLog = 1.02;
+    double LastStoreTime = 0.0;
+    double LastUpdateTime = 0.0;
+    std::int32_t StepCounter = 0;
+    std::int32_t StartFlags = 4;
+    std::int32_t CompositionUnit = MoleFraction; // set by the constructor only
+    double NucleationScaleFactor = 1.2;
+    CVXPrecipitationDomain* ActivePrecipitationDomain = nullptr;
+    myCArray<CVXPrecipitationDomain*> PrecipitationDomains;
+    myCArray<CVXHeatTreatment*> HeatTreatments;
+    double SegmentStartTime = 0.0;
+    double SegmentEndTime = 0.0;
+    CVXTTPBuffer TTPBuffer{this};
+
+    // ---- time-temperature-precipitation settings ----
+    double TTPEndTime = 1e16;
+    double TTPStartTemperature = 1173.15;
+    double TTPStopTemperature = 473.15;
+    double TTPDeltaT = 25.0;
+    std::int32_t TTPContinuousCooling = 0;
+    double TTPMinTDot = 0.001;
+    double TTPMaxTDot = 1000.0;
+    double TTPDeltaTDotFactor = 5.0;
+    double TTPStopFraction = 0.1;
+    std::int64_t TTPWorkWord1 = 0;
+    std::int64_t TTPWorkWord2 = 0;
+    myCArray<double> TTPWorkTemperatures;
+    myCArray<double> TTPWorkRates;
+    std::int32_t DistributionListingMode = 0;
+    std::int32_t DistributionListingClasses = 0;
+    double DistributionListingMin = 0.0;
+    double DistributionListingMax = 0.0;
+
+    // ---- numerical limits of the kinetic time-step control ----
+    double MaxEcdfChangeReduction = 0.01;
+    double MaxInitialNucleationDensity = 1e15;
+    double MinParticlesToNucleate = 1.0;
+    double MaxNucleationDensityIncreaseRate = 1e6;
+    double MaxDfmChangeDueToIsFactor = 200.0;
+    double MaxElementContentChangeByNucleation = 0.05;
+    double MaxRadiusChangeGrowth = 0.2;
+    double MaxRadiusChangeShrink = 0.75;
+    double MaxVolumeChangeGrowth = 0.2;
+    double MaxVolumeChangeShrink = 0.5;
+    double MaxElementContentChangeInPrecipitate = 0.1;
+    double MaxElementContentChangeInMatrix = 0.2;
+    double MaxElementContentChangeByCompositionControl = 0.1;
+    double MaxDfmChange = 0.2;
+    double UnnamedLimit1 = 0.0;
+    double UnnamedLimit2 = 5e-10;
+    double MaxAccumulatedStrainChange = 0.05;
+    double MaxVacancySiteFractionChange = 0.25;
+    double MaxDislocationDensityChange = 0.25;
+    double MaxDislocationDensityChange2 = 1.0;
+    double MaxSubgrainDiameterChange = 0.25;
+    double MaxTwinFractionChange = 0.02;
+    double MaxGrainDiameterChange = 0.25;
+    double MaxGrainDiameterChangeGrowth = 0.05;
+    double MaxGrainDiameterChangeShrink = 0.75;
+    double MaxRecrystallisedFractionChange = 0.05;
+    double MaxStressLoadFractionChangeRelaxation = 0.01;
+    double MaxStressLoadFractionChangeDisplacement = 0.25;
+    double MaxRecrystallisedFractionChangeNucleation = 0.1;
+    double MaxRecrystallisationInitialNucleationDensity = 1000.0;
+    double MaxRecrystallisationDensityIncreaseFactor = 2.0;
+    double MaxPartitioningRatioChange = 0.25;
+    double MaxStandardDeviationChange = 1e8;
+    double MaxInterstitialVacancyChange = 0.01;
+    double MinDfmForGrowthCorrection = 100.0;
+    double MaxVolumeFractionOnDissolve = 0.05;
+    std::int32_t GrainSizeClasses = 101;
+    bool KineticWorkFlag1 = false;
+    double NegativeDfmDiffusionReduction = 1.0;
+    double KeptSetting = 1e-6; // stream form only
+    std::int32_t KeptSwitch = 1; // stream form only
+    bool KineticWorkFlag2 = false;
+    std::int32_t KineticCounter1 = 0;
+    std::int32_t KineticCounter2 = 0;
+    std::int64_t KineticWorkWord2 = 0;
+    double KineticWorkValue2 = 0.0;
+    myCArray<CVXSolidTransformation*> Transformations;
+
+    // ---- equation-system switches and solver settings ----
+    std::int32_t RefPhaseAmountFromBalance = 0;
+    std::int32_t SiteEquationsWithoutAmount = 1;
+    std::int32_t SystemRouteSiteFractions = 0;
+    // The fourth switch: kept and streamed; it has no effect on any calculation.
+    std::int32_t FourthEquationSwitch = 1;
+    myCArray<CVXGlobalTable*> GlobalTables;
+    myCArray<CVXGlobalArray*> GlobalArrays;
+    CVXSolverWorkArea* SolverWorkArea = nullptr;
+    myCArray<std::int32_t> UnknownFlags;
+    double MinSiteFraction = 1e-64;
+    double EquationScale = 1e-5;
+    double TemperatureStepLimit = 1.0; // K; the Newton step of T is limited to 200 times this
+    std::int32_t NewtonMode = 2;
+    bool AnalyticJacobian = true;
+    std::int32_t AccuracyExponent = 7;
+    std::int32_t IterationLimit = 150;
+    bool TrapsFollowSiteFractions = true;
+    QList<CVXGibbsVariable> Variables;
+    myCArray<CVXString> StringVariableNames;
+    myCArray<CVXString> StringVariableValues;
+    const char* StringVariableRegExp = "(:{2})?\\w+";
+    myCArray<CVXString> FunctionNames;
+    myCArray<CVXString> FunctionComments; // stream form and copies only
+    myCArray<CVXFunction*> Functions;
+    bool Verbose = false;
+    std::int32_t RunningOptionBits = -1;
+
+private:
+    // Deletes what the work area pointer owns (only when OwnsSolverWorkArea).
+    void ReleaseSolverWorkArea();
+    // Sizes the per-element arrays to the element count.
+    void ResizeElementArrays();
+    // The system kinetic accelerator set up for this system (1000 records,
+    // second size 500); restart as well when asked.
+    void SetupKineticAccelerator(bool restart);
+};
+
+// Rounds the value in place to n significant digits, halves away from zero; a
+// magnitude of 1 or more keeps one digit more. The fraction that decided the
+// rounding; 0 for a value of 0.
+double RoundToSignificantDigits(double& value, std::int32_t digits);
+
+// Creates the phases of the selected database phases, in database order.
+// 0 on success, -1 on failure.
+int CreateAllPhases(CVXGibbs& gibbs, int compositionSets);
+
+// Copies the parent phase's site fractions into the precipitate's nucleus
+// data; 0 when a handle is invalid.
+int SetCompositionFromParent(CVXGibbs& gibbs, CVXPhase* parent, CVXPhase* precipitate, int option);

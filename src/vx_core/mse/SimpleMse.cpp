@@ -1,0 +1,3 @@
+#include "mse/SimpleMse.h"
+
+core::SimpleMse::~SimpleMse() = default;

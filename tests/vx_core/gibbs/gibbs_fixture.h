@@ -1,0 +1,114 @@
+#pragma once
+
+#include "gibbs/CVXGibbs.h"
+#include "gibbs/CVX_coreApp.h"
+#include "io/buffer_sink.h"
+#include "io/category.h"
+#include "io/sink_manager.h"
+#include "phase/CVXPhase.h"
+
+#include "kernel_helpers.h"
+#include "test_support.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vx::test {
+
+// Everything the engine prints while it lives, per category as one text.
+class GibbsPrintedText
+{
+public:
+    GibbsPrintedText()
+    {
+        auto registry = vx::io::SinkManager::instance();
+        sink_ = static_cast<vx::io::BufferSink*>(registry->addSink(new vx::io::BufferSink("gibbs-test")));
+        registry->addCategory(sink_, vx::io::AllCategories);
+    }
+    ~GibbsPrintedText() { vx::io::SinkManager::instance()->removeSink(sink_); }
+    GibbsPrintedText(const GibbsPrintedText&) = delete;
+    GibbsPrintedText& operator=(const GibbsPrintedText&) = delete;
+
+    std::string In(std::uint64_t categories) const
+    {
+        std::string out;
+        for (const auto& line : sink_->lines())
+            if (line.category & categories) out += line.text.toStdString();
+        return out;
+    }
+    std::string All() const { return In(vx::io::AllCategories); }
+    void Clear() { sink_->clear(); }
+
+private:
+    vx::io::BufferSink* sink_ = nullptr;
+};
+
+// Element records with their molar masses (IUPAC) for small databases.
+inline constexpr const char* kGibbsTestElements = R"(
+ELEMENT VA VACUUM 0.0 0.0 0.0 !
+ELEMENT C  GRAPHITE 12.011 1054.0 5.7423 !
+ELEMENT N  1/2_MOLE_N2(G) 14.007 4335.0 95.8045 !
+ELEMENT CR BCC_A2 51.996 4050.0 23.56 !
+ELEMENT FE BCC_A2 55.845 4489.0 27.28 !
+)";
+
+// The kernel in its start state before and after each test; the default
+// Gibbs system of the core application is the system under test.
+class GibbsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        App().ResetKernel();
+    }
+    void TearDown() override { App().ResetKernel(); }
+
+    static CVX_coreApp& App() { return CVX_coreApp::instance(); }
+    static CVXGibbs& Gibbs() { return App().defaultGibbs; }
+
+    // Opens the database file, selects the named elements (all when none are
+    // named) and reads it into the default system. The reference element is
+    // chosen first when given.
+    bool Read(const QString& path, std::vector<const char*> elements = {}, const char* reference = nullptr)
+    {
+        CVXDataMgr& data = App().dataMgr;
+        if (!data.OpenDatabaseFile(path, CVXDataMgr::Thermodynamic)) return false;
+        for (int i = 0; i < data.GetNumElements(); ++i) {
+            bool selected = elements.empty();
+            for (const char* name : elements) selected = selected || CompareNoCase(data.GetElement(i)->Name, name) == 0;
+            data.SelectElement(i, selected);
+        }
+        if (reference) data.SetDefaultReferenceElement(reference);
+        return data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 0);
+    }
+
+    // As Read, for a database text written to the scratch folder.
+    bool ReadText(const QByteArray& text, std::vector<const char*> elements = {}, const char* reference = nullptr)
+    {
+        const QString path = dir_.filePath("test.tdb");
+        writeFile(path, text);
+        return Read(path, std::move(elements), reference);
+    }
+
+    // The phases of the default system in list order.
+    static std::vector<CVXPhase*> Phases()
+    {
+        std::vector<CVXPhase*> phases;
+        for (CVXPhase* p = Gibbs().PhaseList.unchecked(); p; p = p->Next.unchecked()) phases.push_back(p);
+        return phases;
+    }
+
+    QTemporaryDir dir_;
+    GibbsPrintedText printed_;
+};
+
+} // namespace vx::test
