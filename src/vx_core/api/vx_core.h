@@ -256,3 +256,33 @@ VX_EXPORT int VXC_GetVariableValue(const char* name, double* value);
  * that the next such call overwrites; a string variable of the same name
  * hides them. */
 VX_EXPORT int VXC_GetVariableString(const char* name, char** text);
+
+/* ---- Kernel start-up and modules -------------------------------------------
+ * Each start-up brings the engine back to an empty state (no nodes, no
+ * database data, no conditional commands, both message counts 0); the loaded
+ * library stays. Paths are UTF-8; an empty or null path keeps the
+ * application directory. The verbose switch prints the banners.
+ */
+
+/* Starts the kernel without touching the application directory. Always true. */
+VX_EXPORT bool VXC_InitializeKernel(bool verbose);
+/* Starts the kernel after making the path the application directory. Always
+ * true. The Char form is the same function. */
+VX_EXPORT bool VXC_InitializeKernelPathConst(const char* path, bool verbose);
+VX_EXPORT bool VXC_InitializeKernelPathChar(const char* path, bool verbose);
+/* Start-up for a host without an application object of its own: creates the
+ * library's application (only when the process has none), registers the
+ * commands, starts the kernel with the path, loads the key store and reads the
+ * defaults. Repeatable; always true. The Char form is the same function. */
+VX_EXPORT bool VXC_InitializeExternalConstChar(const char* path, bool verbose);
+VX_EXPORT bool VXC_InitializeExternalChar(const char* path, bool verbose);
+/* Starts the kernel, then the cell, Monte Carlo and region modules; false as
+ * soon as a module's start-up answers 0 (later ones are not started). */
+VX_EXPORT bool VXC_InitializeModules(int verbose);
+/* Module start-ups; 1 on success. */
+VX_EXPORT int VXF_InitializeCAFEModule(int verbose);
+VX_EXPORT int VXM_InitializeMonteModule(int verbose);
+VX_EXPORT int VXR_InitializeRegionModule(int verbose);
+/* The application directory last stored; empty before one was. Same text
+ * rules as VXC_GetWorkingDirectoryChar. */
+VX_EXPORT const char* VXC_GetApplicationDirectoryChar(void);
