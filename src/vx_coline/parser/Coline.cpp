@@ -6,6 +6,7 @@
 #include "io/sink.h"
 #include "io/sink_manager.h"
 #include "io/std_out_sink.h"
+#include "legacy/CVXCommandLine.h"
 #include "legacy/interpreter_flags.h"
 #include "parser/Command.h"
 #include "parser/Node.h"
@@ -14,6 +15,8 @@
 #include "parser/Variable.h"
 #include "parser/container/ModuleContainer.h"
 #include "parser/container/OneOfContainer.h"
+
+#include "CaseInsensitiveFile.h"
 
 #include <QByteArray>
 
@@ -290,6 +293,14 @@ void Coline::requestScriptStop()
 {
     scriptStopRequested_ = true;
     legacy::setScriptStopRequested(true);
+}
+
+int Coline::runScript(const QFile& file)
+{
+    const QString name = common::CaseInsensitiveFile::resolvePath(file.fileName(), QString());
+    const int result = CVXCommandLine::instance().RunScriptFile(name, true);
+    legacy::setScriptStopRequested(false);
+    return result;
 }
 
 void Coline::setDebugFlag(int bit, bool on)

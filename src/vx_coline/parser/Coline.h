@@ -6,6 +6,7 @@
 
 #include "exceptions.h"
 
+#include <QFile>
 #include <QList>
 #include <QMap>
 #include <QMultiMap>
@@ -118,6 +119,10 @@ public:
     // current line. Nothing in the engine clears the request.
     void requestScriptStop();
     bool isScriptStopRequested() const { return scriptStopRequested_; }
+    // Runs the script file (name resolved ignoring case) with the
+    // numeric-code interpreter's runner and clears its script-stop request
+    // afterwards; the runner's result.
+    int runScript(const QFile& file);
     int debugFlags() const { return debugFlags_; }
     void setDebugFlags(int flags) { debugFlags_ = flags; }
     void setDebugFlag(int bit, bool on);

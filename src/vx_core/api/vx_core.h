@@ -286,3 +286,69 @@ VX_EXPORT int VXR_InitializeRegionModule(int verbose);
 /* The application directory last stored; empty before one was. Same text
  * rules as VXC_GetWorkingDirectoryChar. */
 VX_EXPORT const char* VXC_GetApplicationDirectoryChar(void);
+
+/* ---- Script files and command lines ------------------------------------------
+ * Results: 0 when every line ran (or a stop request ended the run); 1 a line
+ * was rejected or failed; 5 invalid syntax; 51 no script file could be
+ * opened. The text of a failure goes to the Error category.
+ */
+
+/* Runs a script file (UTF-8 name). ".vxs" is appended unless the name ends so
+ * (any case); the file is looked up in the current directory, then in the
+ * "scripts" folders of the user data directory and of the application
+ * directory. A name ending in ".py" is handed to the Python runner. */
+VX_EXPORT int VXCOL_RunScriptFileChar(const char* fileName);
+/* Runs one command line (UTF-8) through the command language. */
+VX_EXPORT int VXCOL_ProcessCommandLineInputNewColine(char* line);
+
+/* ---- Phases: flags, kinetic properties; stop request -------------------------
+ * A phase handle is checked first: null gives the failure value silently; a
+ * handle of a broken phase reports "VIRiveva exception: Invalid phase handle".
+ */
+
+/* Sets the bits in the phase's flag word when the low byte of `set` is
+ * non-zero, else clears them; 1, or 0 for no phase. */
+VX_EXPORT int VXC_SetPhaseFlags(void* phase, int bits, int set);
+/* Reads a kinetic property of the phase; code 2: *text points at the
+ * precipitate alias (owned by the phase). 1 when served, else 0. */
+VX_EXPORT int VXC_GetKineticPropertyFromHandle(void* phase, int code, int* intValue, double* doubleValue,
+                                               char** text);
+/* Writes a kinetic property of the phase; code 2: the alias becomes `text`.
+ * 1 when served, else 0. */
+VX_EXPORT int VXC_SetKineticPropertyFromHandle(void* phase, int code, int intValue, double doubleValue,
+                                               const char* text);
+/* Whether a stop of the current activity was requested. */
+VX_EXPORT bool VXC_IsStopActivity(void);
+
+/* ---- Kernel flags, activity and status -------------------------------------
+ * The kernel flag word: 0x2/0x4 thermodynamic database open/read, 0x8/0x10
+ * diffusion, 0x20/0x40 physical, 0x10000 Gibbs system linked.
+ */
+
+/* True when any bit of the mask is set. */
+VX_EXPORT bool VXC_IsFlagSet(int mask);
+/* Sets (on) or clears the mask's bits; true when any of them is set after. */
+VX_EXPORT bool VXC_SetFlag(int mask, bool on);
+/* The stop request that long calculations poll (read by VXC_IsStopActivity);
+ * set and clear. Both answer true. */
+VX_EXPORT bool VXC_StopCurrentActivity(void);
+VX_EXPORT bool VXC_ClearStopActivity(void);
+/* The engine never pauses: false, and the two thread calls only answer 1. */
+VX_EXPORT bool VXC_IsPaused(void);
+VX_EXPORT int VXC_PauseThreads(void);
+VX_EXPORT int VXC_ResumeThreads(void);
+/* Stores the switch and answers it. */
+VX_EXPORT bool VXC_SetRemoteControlMode(bool on);
+/* The last status text as a new UTF-8 copy. The library allocates it with
+ * C++ new[]: a C host cannot release it; null after an internal error. */
+VX_EXPORT char* VXC_GetLastStatus(void);
+/* The last recorded error text, owned by the library; empty while none. */
+VX_EXPORT const char* VXC_GetLastError(void);
+/* The echo of command lines: switch (non-zero on; answers true) and state
+ * (1 or 0). */
+VX_EXPORT bool VXC_SetEcho(int on);
+VX_EXPORT int VXC_IsEcho(void);
+/* The value of a key of the windowed program's settings store, read once on
+ * the first call, as UTF-8 owned by the library and valid until the next
+ * call; the empty text for an unknown category or name. */
+VX_EXPORT const char* VXC_GetSettingsValue(const char* category, const char* name);

@@ -161,6 +161,47 @@ public:
     int GetBufferHandle(const char* name, bool exact) const;
     // 1 buffer header to system, 2 system to buffer header; 0 without an active buffer.
     int UpdateActiveBufferHeader(int kind);
+    // Every buffer operation below range-checks its buffer and line indices
+    // and gives its failure value (0, or -1 for look-ups), changing nothing.
+    // 1; an invalid index is stored too but reports "*Error* Invalid Buffer-Handle" and gives 0.
+    int SelectBuffer(int index);
+    int RemoveBuffer(int index);
+    // The system as a line of the buffer with the step value `stepValue`;
+    // sorted storing replaces a line of equal step value (relative 1e-8).
+    int StoreStateInBufferLine(int buffer, const char* comment, bool sorted, bool append);
+    int ClearBufferContent(int buffer);
+    // The numbers of removed lines. A negative upper step value stands for the
+    // buffer's largest, a negative last line index for its last line.
+    int ClearBufferRecords(int buffer, double from, double to);
+    int ClearBufferRecordsIndex(int buffer, int from, int to);
+    int ReduceBufferRecords(int buffer, double from, double to);
+    int RemoveBufferRecord(int buffer, int line);
+    double GetLastBufferLineStepValue() const;
+    // The values of every descriptor on every line of the buffer, one output
+    // array per descriptor; the system is as before afterwards.
+    bool GetBufferVariables(const char* const* descriptors, double* const* values, int count, int buffer);
+
+    // ---- calculation states ----
+
+    // State of that name (a unique prefix unless exact); -1 none.
+    int GetStateHandle(const char* name, bool exact) const;
+    // False after reporting "Invalid handle for state-buffer: %1".
+    bool IsValidStateHandle(int index) const;
+    // The new state's index (the current system stored in it); -1 when the name exists.
+    int CreateNewState(const char* name, bool keepCurrent);
+    bool StoreState(int index);
+    bool LoadState(int index);
+    bool RemoveState(int index);
+    bool SetCurrentState(int index);
+    // 1 when the line was loaded; a buffer index beyond the buffers only sets
+    // up the equation system again and gives 1.
+    int LoadStateFromBufferLine(int buffer, int line);
+
+    // ---- information topics ----
+
+    // Lists the topic for the phases whose full name equals `text` (topic 10:
+    // every phase, `count` as option bits) and prints the listing. 1.
+    int SendInfoOn(void* receiver, int topic, const char* text, void* data, int count, int extra);
 
     // ---- composition ----
 
@@ -218,6 +259,37 @@ public:
     double GetMechanicalDrivingForce(CVXPhaseHandle phase);
     double GetMultiPhaseIndicator() const;
 
+    // ---- equilibrium equations ----
+
+    // The Newton callback of the equilibrium equations. It works on the system
+    // given as the solver's user data (the current system of the core
+    // application when none is given).
+    static int EquilibriumCallback(struct VXS_Result* result);
+    // The full residual vector and Jacobian at the current unknowns (phases
+    // evaluated): the balance terms of the system and the share of every
+    // phase. The first n entries (rows) are set.
+    void AssembleResiduals(double* r, int n);
+    void AssembleJacobian(double** J, int n);
+
+    // ---- chemical-potential and diffusion queries of the system ----
+    // Means over the present phases weighted by their amounts, matrix phases
+    // first; an element index outside the system gives 0.
+
+    // Matrix phases only.
+    double GetTracerDiffusionCoefficient(int i);
+    double GetChemicalDiffusionCoefficient(int i, int j);
+    double GetIntrinsicDiffusionCoefficient(int i, int j);
+    double GetL1kjCoefficient(int k, int j);
+    double GetReducedDeriveChemPot(int i, int j);
+    double GetDeriveChemPot(int i, int j);
+    double GetDeriveChemPot_2(int i, int j);
+    double GetExtrapolatedX(int i, double mu);
+    double GetExtrapolatedChemPot(int i, double x);
+    double GetExtrapolatedReducedChemPot(int i, double x);
+    double GetExtrapolatedXReduced(int i, double mu);
+    double GetGlobalChemicalPotential(int i) const;
+    double GetGlobalReducedChemicalPotential(int i) const;
+
     // ---- reference phase, amounts and start values ----
 
     CVXPhaseHandle SelectReferencePhase();
@@ -256,6 +328,86 @@ public:
 
     CVXPrecipitationDomain* GetPrecipitationDomain(int index) const;
     int GetPrecipitationDomainIndex(const char* name) const;
+
+    // ---- derived phases: composition sets, variants, precipitates ----
+    // Handles given by callers are checked first (GetCheckedPhase); every
+    // operation gives an empty handle (or 0) on failure and leaves nothing
+    // half-built behind.
+
+    // A new phase derived from `parent`: kind 0 composition set, 1 "_S",
+    // 2 "_T", 3 "_TS", 10 precipitate, 100 copy of a phase of another system.
+    // `description` (major constituents, ":FE%:C:" form) and `name` are
+    // optional; `copyParent` becomes the Parent of a copy.
+    CVXPhaseHandle CreateNewCompositionSet(CVXPhaseHandle parent, int kind, const char* description, const char* name,
+                                           CVXPhaseHandle copyParent);
+    CVXPhaseHandle CreateNewPhaseFrom(CVXPhase* phase, int kind, int precipitateNumber);
+    CVXPhaseHandle CreateNewCompositionSetFrom(CVXPhase* phase, const char* description, const char* name);
+    // error: 0, 1051 when the numbers _P0.._P99 are all taken, 1050 when the
+    // creation failed.
+    CVXPhaseHandle CreateNewPrecipitateFrom(CVXPhase* phase, int& error, const char* alias);
+    // 1 when the phase was removed; force skips the check for references.
+    int RemovePhase(CVXPhase* phase, int force);
+    int DeletePhase(CVXPhaseHandle phase, int force);
+    // Clears 0x20000 on the parent unless another of its children still has it.
+    void UpdatePrecipitateParentFlag(CVXPhaseHandle parent);
+    CVXPhaseHandle CopyPhaseFrom(CVXPhaseHandle source);
+    int GetNumKineticPrecipitates() const;
+    // Stored names "<X>_K<digit>" are read as "<X>_P<digit>". Always 1.
+    static int ConvertStoredPrecipitateName(CVXString& name);
+    // The database's network alias linked to the phase's base name; -1 none.
+    int FindNeuralNetworkAlias(const CVXPhase& phase) const;
+
+    // ---- phase accessors ----
+    // Each takes a raw handle, checks it with GetCheckedPhase and answers the
+    // failure value for no phase. An element index at or past the element
+    // count reports "Invalid element"; other indices outside the phase's
+    // sizes give the failure value silently.
+
+    int GetNumPhases() const;
+    CVXPhase* GetPhaseHandleByIndex(int index) const;
+    CVXPhase* GetPrecPhaseHandleByIndex(int index) const;
+    CVXPhase* GetNextPhaseHandle(CVXPhase* phase) const;
+    CVXPhase* GetParentPhaseHandle(CVXPhase* phase) const;
+    QString GetPhaseName(CVXPhase* phase) const;
+    QString GetPhaseNameFromIndex(int index) const;
+    std::uint32_t GetPhaseFlags(CVXPhase* phase) const;
+    // Only the low byte of `on` counts.
+    int SetPhaseFlags(CVXPhase* phase, std::uint32_t mask, int on);
+    // Constituent texts live in one shared buffer: valid until the next call
+    // of either.
+    const char* GetPhaseConstituents(CVXPhase* phase) const;
+    const char* GetPhaseMajorConstituents(CVXPhase* phase, int options) const;
+    int SetPhaseMajorConstituents(CVXPhase* phase, const char* text);
+    int SetPhaseStartValues(CVXPhase* phase);
+    bool SetPhaseAmount(CVXPhase* phase, double value);
+    bool SetUPhaseAmount(CVXPhase* phase, double value);
+    bool SetFixedUPhaseAmount(CVXPhase* phase, double value);
+    double GetPhaseAmount(CVXPhase* phase) const;
+    double GetUPhaseAmount(CVXPhase* phase) const;
+    double GetFixedUPhaseAmount(CVXPhase* phase) const;
+    double GetAmountOfElementInPhase(CVXPhase* phase, int element, bool inWeightPercent) const;
+    double GetUFractionOfElementInPhase(CVXPhase* phase, int element) const;
+    double GetStructuralDefectFraction(CVXPhase* phase, const char** text) const;
+    int SetStructuralDefectFraction(CVXPhase* phase, const char* text);
+    bool SetPhaseAsReferencePhase(CVXPhase* phase);
+    int GetElementStatusInPhase(CVXPhase* phase, int element, int* type, double* value) const;
+    int SetElementStatusInPhase(CVXPhase* phase, int element, int type, double value);
+    int SetOrthoEquilibriumConstraints(CVXPhase* phase);
+    int SetParaEquilibriumConstraints(CVXPhase* phase, CVXPhase* reference);
+    int GetElementSublatticeTypeInPhase(CVXPhase* phase, int element, int* type) const;
+    bool ExistsElementInPhase(CVXPhase* phase, const char* element) const;
+    int ExistsElementOnSublattice(CVXPhase* phase, const char* element, int sublattice) const;
+    int GetNumOfSublattices(CVXPhase* phase) const;
+    int GetNumOfSiteFractionVars(CVXPhase* phase) const;
+    int GetNumOfElementsOnSublattice(CVXPhase* phase, int sublattice) const;
+    int GetElementIndexOnSiteFractionPos(CVXPhase* phase, int sublattice, int position) const;
+    int GetElementIndexOfSiteFractionVar(CVXPhase* phase, int variable) const;
+    int GetSublatticeAndPosFromSFVar(CVXPhase* phase, int variable, int* sublattice, int* position) const;
+
+    // Kinetic properties of a phase by code (2: the precipitate alias, as
+    // text). 1 when the code was served, 0 for no phase or an unknown code.
+    int GetKineticPropertyFromHandle(CVXPhase* phase, int code, int* intValue, double* doubleValue, char** text) const;
+    int SetKineticPropertyFromHandle(CVXPhase* phase, int code, int intValue, double doubleValue, const char* text);
 
 signals:
     void bufferDataChanged();
@@ -577,6 +729,9 @@ private:
     // The system kinetic accelerator set up for this system (1000 records,
     // second size 500); restart as well when asked.
     void SetupKineticAccelerator(bool restart);
+    // Expands the "*" parameters of the phase's ThermFunctions over its
+    // constituents.
+    void ExpandPhaseWildcards(CVXPhase& phase);
 };
 
 // Rounds the value in place to n significant digits, halves away from zero; a

@@ -1,37 +1,107 @@
-// Result buffers of a Gibbs system: look-up, creation and the step-settings
-// header that follows the active buffer.
+// Result buffers of a Gibbs system: look-up, creation, the step-settings
+// header that follows the active buffer, storing lines in step order,
+// clearing, thinning and removal.
 #include "gibbs/CVXGibbs.h"
 
+#include "gibbs/CVX_coreApp.h"
+#include "gibbs/for_each_phase.h"
 #include "phase/CVXPhase.h"
+#include "states/window_events.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
-int CVXGibbs::GetBufferHandle(const char* name, bool exact) const
+namespace {
+
+// The step-value window of clearing and thinning, with a small relative
+// allowance so that values printed and read back still match.
+struct StepRange
 {
-    if (!name || BufferNames.GetSize() == 0) return -1;
+    double lo;
+    double hi;
+    bool Contains(double v) const { return lo <= v * 1.0000000001 && hi >= v / 1.0000000001; }
+};
+
+// A negative upper bound stands for the largest step value of the buffer, as
+// a negative line index stands for the last line.
+StepRange stepRange(const CVXGibbsResultLines& buffer, double a, double b)
+{
+    if (b < 0.0) {
+        b = -std::numeric_limits<double>::infinity();
+        for (double v : buffer.StepValues) b = std::max(b, v);
+    }
+    return {std::min(a, b), std::max(a, b)};
+}
+
+// The index of the name in the list: a unique candidate (a name the text is
+// a prefix of, case ignored) unless exact, else the one exact match; -1 when
+// the text is ambiguous or matches nothing.
+int findName(const myCArray<CVXString>& names, const char* name, bool exact)
+{
     const size_t length = std::strlen(name);
     int candidates = 0;
     int candidate = -1;
     int exactMatches = 0;
     int exactMatch = -1;
-    for (int i = 0; i < BufferNames.GetSize(); ++i) {
-        const char* bufferName = BufferNames[i].GetString();
-        if (std::strlen(bufferName) < length) continue;
+    for (int i = 0; i < names.GetSize(); ++i) {
+        const char* listed = names[i].GetString();
+        if (std::strlen(listed) < length) continue;
         bool prefix = true;
         for (size_t k = 0; k < length && prefix; ++k)
             prefix = std::toupper(static_cast<unsigned char>(name[k])) ==
-                     std::toupper(static_cast<unsigned char>(bufferName[k]));
+                     std::toupper(static_cast<unsigned char>(listed[k]));
         if (!prefix) continue;
         ++candidates;
         candidate = i;
-        if (std::strlen(bufferName) == length) {
+        if (std::strlen(listed) == length) {
             ++exactMatches;
             exactMatch = i;
         }
     }
     if (candidates == 1 && !exact) return candidate;
     return exactMatches == 1 ? exactMatch : -1;
+}
+
+// One line out of the buffer and out of every phase's record of it.
+void removeLine(CVXGibbs& gibbs, int buffer, int line)
+{
+    gibbs.Buffers[buffer].RemoveLine(line);
+    forEachPhase(gibbs, [buffer, line](CVXPhase& phase) { phase.RemoveBufferLine(buffer, line); });
+}
+
+// A phase created after some buffers gets their records first, each as long
+// as its buffer (`lines` for the buffer being filled), up to `buffer`.
+void addMissingLineSets(const CVXGibbs& gibbs, CVXPhase& phase, int buffer, int lines)
+{
+    while (static_cast<int>(phase.BufferLineSets.size()) <= buffer) {
+        const int index = static_cast<int>(phase.BufferLineSets.size());
+        phase.AddBufferLineSet(index, index == buffer ? lines : gibbs.Buffers[index].GetNumLines());
+    }
+}
+
+} // namespace
+
+int CVXGibbs::GetBufferHandle(const char* name, bool exact) const
+{
+    if (!name) return -1;
+    return findName(BufferNames, name, exact);
+}
+
+int CVXGibbs::GetStateHandle(const char* name, bool exact) const
+{
+    if (!name) return -1;
+    return findName(StateNames, name, exact);
+}
+
+bool CVXGibbs::IsValidStateHandle(int index) const
+{
+    if (index >= 0 && index < StateNames.GetSize()) return true;
+    CVX_coreApp::instance().ReportErrorQString(QStringLiteral("Invalid handle for state-buffer: %1").arg(index));
+    return false;
 }
 
 int CVXGibbs::CreateNewBuffer(const char* name)
@@ -56,11 +126,8 @@ int CVXGibbs::CreateNewBuffer(const char* name)
     header.elementFlags.assign(static_cast<size_t>(Elements.GetSize()), 0);
     UpdateActiveBufferHeader(1);
 
-    for (CVXPhase* phase = PhaseList.unchecked(); phase; phase = phase->Next.unchecked()) {
-        CVXPhaseResultLines& lines = phase->BufferLineSets.emplace_back();
-        lines.SetDimensions(phase->BufferLines.GetSiteValueCount(), phase->BufferLines.GetElementCount(),
-                            phase->BufferLines.GetUnknownCount());
-    }
+    forEachPhase(*this, [&](CVXPhase& phase) { addMissingLineSets(*this, phase, index, 0); });
+    vx::states::PostWindowEvent(vx::states::BuffersChanged, index);
     emit bufferNamesChanged();
     return index;
 }
@@ -115,3 +182,163 @@ int CVXGibbs::UpdateActiveBufferHeader(int kind)
     }
     return 1;
 }
+
+int CVXGibbs::SelectBuffer(int index)
+{
+    ActiveBuffer = index;
+    if (index < 0 || index >= Buffers.size()) {
+        CVX_coreApp::instance().ReportError("*Error* Invalid Buffer-Handle");
+        return 0;
+    }
+    UpdateActiveBufferHeader(1);
+    vx::states::PostWindowEvent(vx::states::BufferListChanged, index);
+    return 1;
+}
+
+int CVXGibbs::RemoveBuffer(int index)
+{
+    if (index < 0 || index >= Buffers.size()) return 0;
+    Buffers.removeAt(index);
+    BufferNames.RemoveAt(index);
+    emit bufferNamesChanged();
+    forEachPhase(*this, [index](CVXPhase& phase) { phase.RemoveBufferLineSet(index); });
+    const int selected = index == Buffers.size() ? index - 1 : index;
+    vx::states::PostWindowEvent(vx::states::BuffersChanged, selected);
+    SelectBuffer(selected);
+    return 1;
+}
+
+int CVXGibbs::StoreStateInBufferLine(int buffer, const char* comment, bool sorted, bool append)
+{
+    if (buffer < 0 || buffer >= Buffers.size()) return 0;
+    CVXGibbsResultLines& lines = Buffers[buffer];
+    const int n = lines.GetNumLines();
+    int row = 0;
+    bool replace = false;
+    if (append) {
+        row = n;
+    } else if (sorted) {
+        // From the end backwards: a step value not below the last one is placed
+        // after a single comparison.
+        int k = n - 1;
+        while (k >= 0 && !(lines.StepValues[k] <= stepValue)) --k;
+        if (k >= 0) {
+            const double tolerance = stepValue == 0.0 ? 1e-8 : 1e-8 * std::fabs(stepValue);
+            replace = std::fabs(lines.StepValues[k] - stepValue) <= tolerance;
+            row = replace ? k : k + 1;
+        }
+    }
+    if (!replace) lines.InsertLine(row);
+    lines.stepType = stepType;
+    lines.StoreLine(row, *this);
+    lines.StepValues[row] = stepValue;
+    if (comment) lines.Comments[row] = QString::fromLatin1(comment);
+
+    const int numElements = Elements.GetSize();
+    forEachPhase(*this, [&](CVXPhase& phase) {
+        addMissingLineSets(*this, phase, buffer, n);
+        CVXPhaseResultLines& record = phase.BufferLineSets[static_cast<size_t>(buffer)];
+        if (!replace) {
+            record.SetDimensions(phase.GetNumSublattices() * std::max(phase.MaxConstituents, 0), numElements,
+                                 record.GetUnknownCount());
+            record.SetSoluteTrapCount(phase.KinMgr.GetNumSoluteTraps());
+            record.SetCouplePairCount(phase.KinMgr.GetNumCoupledPairs());
+            record.InsertLine(row);
+        }
+        record.StoreLine(row, phase);
+    });
+    ActiveState = row;
+    return 1;
+}
+
+int CVXGibbs::ClearBufferContent(int buffer)
+{
+    if (buffer < 0 || buffer >= Buffers.size()) return 0;
+    Buffers[buffer].RemoveAllLines();
+    forEachPhase(*this, [buffer](CVXPhase& phase) { phase.ClearBufferLineSet(buffer); });
+    emit bufferDataChanged();
+    vx::states::PostWindowEvent(vx::states::CoreBufferChanged, buffer);
+    return 1;
+}
+
+int CVXGibbs::ClearBufferRecords(int buffer, double from, double to)
+{
+    if (buffer < 0 || buffer >= Buffers.size()) return 0;
+    CVXGibbsResultLines& lines = Buffers[buffer];
+    const StepRange range = stepRange(lines, from, to);
+    int removed = 0;
+    for (int row = 0; row < lines.GetNumLines();) {
+        if (!range.Contains(lines.StepValues[row])) {
+            ++row;
+            continue;
+        }
+        removeLine(*this, buffer, row);
+        ++removed;
+    }
+    if (removed > 0) {
+        emit bufferDataChanged();
+        vx::states::PostWindowEvent(vx::states::CoreBufferChanged, buffer);
+    }
+    return removed;
+}
+
+int CVXGibbs::ClearBufferRecordsIndex(int buffer, int from, int to)
+{
+    if (buffer < 0 || buffer >= Buffers.size()) return 0;
+    const int n = Buffers[buffer].GetNumLines();
+    if (to < 0) to = n - 1;
+    if (from < 0 || from >= n || to < 0 || to >= n) return 0;
+    const int first = std::min(from, to);
+    const int count = std::abs(from - to) + 1;
+    for (int i = 0; i < count; ++i) removeLine(*this, buffer, first);
+    emit bufferDataChanged();
+    vx::states::PostWindowEvent(vx::states::CoreBufferChanged, buffer);
+    return count;
+}
+
+int CVXGibbs::ReduceBufferRecords(int buffer, double from, double to)
+{
+    if (buffer < 0 || buffer >= Buffers.size()) return 0;
+    CVXGibbsResultLines& lines = Buffers[buffer];
+    const StepRange range = stepRange(lines, from, to);
+    int removed = 0;
+    bool keep = true;
+    // The first and the last line always stay.
+    for (int row = 1; row < lines.GetNumLines() - 1;) {
+        if (!range.Contains(lines.StepValues[row])) {
+            ++row;
+        } else if (lines.Comments[row].contains(QLatin1String("- PP -"))) {
+            keep = false;
+            ++row;
+        } else if (keep) {
+            keep = false;
+            ++row;
+        } else {
+            removeLine(*this, buffer, row);
+            ++removed;
+            keep = true;
+        }
+    }
+    if (removed > 0) {
+        emit bufferDataChanged();
+        vx::states::PostWindowEvent(vx::states::CoreBufferChanged, buffer);
+    }
+    return removed;
+}
+
+int CVXGibbs::RemoveBufferRecord(int buffer, int line)
+{
+    if (buffer < 0 || buffer >= Buffers.size() || line < 0 || line >= Buffers[buffer].GetNumLines()) return 0;
+    removeLine(*this, buffer, line);
+    emit bufferDataChanged();
+    vx::states::PostWindowEvent(vx::states::CoreBufferChanged, buffer);
+    return 1;
+}
+
+double CVXGibbs::GetLastBufferLineStepValue() const
+{
+    if (ActiveBuffer < 0 || ActiveBuffer >= Buffers.size()) return 0.0;
+    const CVXGibbsResultLines& lines = Buffers[ActiveBuffer];
+    return lines.GetNumLines() > 0 ? lines.StepValues.last() : 0.0;
+}
+

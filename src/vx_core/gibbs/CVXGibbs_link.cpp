@@ -138,21 +138,7 @@ int CVXGibbs::LinkSystem(int compositionSets, bool relinkOnly)
         phase.LinkParameters();
         phase.LinkedDataMgr = DataMgr;
         phase.LinkThermodynamicFunctions();
-        if (isDefault && phase.ThermFunctions) {
-            // The phase's constituents by sublattice, for parameters written with "*".
-            TThermFkt::Sublattices constituents;
-            for (int s = 0; s < phase.GetNumSublattices(); ++s) {
-                QList<QByteArray>& names = constituents.emplace_back();
-                for (int k = 0; k < phase.NumConstituentsOn[s]; ++k) {
-                    const int element = phase.Constituents(s, k);
-                    if (IsValidElementIndex(element)) names.append(QByteArray(Elements[element].Name));
-                }
-            }
-            const QByteArray name(phase.DBPhase.Name);
-            phase.ThermFunctions->ExpandWildcards([&](const QByteArray& phaseName) -> const TThermFkt::Sublattices* {
-                return CompareNoCase(phaseName.constData(), name.constData()) == 0 ? &constituents : nullptr;
-            });
-        }
+        if (isDefault) ExpandPhaseWildcards(phase);
         CVXKineticsMgr& kinetics = phase.KinMgr;
         if (kinetics.hasSolTrapPhaseName)
             kinetics.sol_trap_phase = GetPhaseHandleByName(kinetics.solTrapPhaseName.GetString(), true).unchecked();
@@ -249,6 +235,24 @@ int CVXGibbs::LinkSystem(int compositionSets, bool relinkOnly)
     return static_cast<int>(NumLinkedFunctionsTotal);
 }
 
+void CVXGibbs::ExpandPhaseWildcards(CVXPhase& phase)
+{
+    if (!phase.ThermFunctions) return;
+    // The phase's constituents by sublattice, for parameters written with "*".
+    TThermFkt::Sublattices constituents;
+    for (int s = 0; s < phase.GetNumSublattices(); ++s) {
+        QList<QByteArray>& names = constituents.emplace_back();
+        for (int k = 0; k < phase.NumConstituentsOn[s]; ++k) {
+            const int element = phase.Constituents(s, k);
+            if (IsValidElementIndex(element)) names.append(QByteArray(Elements[element].Name));
+        }
+    }
+    const QByteArray name(phase.DBPhase.Name);
+    phase.ThermFunctions->ExpandWildcards([&](const QByteArray& phaseName) -> const TThermFkt::Sublattices* {
+        return CompareNoCase(phaseName.constData(), name.constData()) == 0 ? &constituents : nullptr;
+    });
+}
+
 void CVXGibbs::ResizeElementArrays()
 {
     const int n = Elements.GetSize();
@@ -261,7 +265,7 @@ void CVXGibbs::ResizeElementArrays()
 
 // ---- phases ----
 
-int CreateAllPhases(CVXGibbs& gibbs, [[maybe_unused]] int compositionSets)
+int CreateAllPhases(CVXGibbs& gibbs, int compositionSets)
 {
     gibbs.RemoveAllPhases();
     CVXDataMgr* const dataMgr = gibbs.DataMgr;
@@ -283,6 +287,7 @@ int CreateAllPhases(CVXGibbs& gibbs, [[maybe_unused]] int compositionSets)
             gibbs.PhaseList = raw;
             raw->CreationIndex = created++;
             raw->ThermFunctions = dataMgr->GetPhaseFunctionManager(raw, nullptr).release();
+            raw->NeuralNetworkAlias = gibbs.FindNeuralNetworkAlias(*raw);
             // p and the anti-ferromagnetic factor come from the database's
             // magnetic definition (an ordered phase may take its disordered part's).
             raw->SetupMagneticModel();
@@ -297,9 +302,23 @@ int CreateAllPhases(CVXGibbs& gibbs, [[maybe_unused]] int compositionSets)
         return -1;
     }
 
-    // The database's additional composition sets come with composition sets
-    // themselves; until then none is made.
-    constexpr int setsCreated = 0;
+    // The additional composition sets the database asks for, each with its
+    // major constituents.
+    int setsCreated = 0;
+    if (compositionSets != 0 && dataMgr) {
+        for (const CVXCompositionSetDef& definition : dataMgr->GetCompositionSetDefs()) {
+            const CVXPhaseHandle phase = gibbs.GetPhaseHandleByName(definition.Phase, true);
+            if (!phase) {
+                print(vx::io::Message, "* Error * phase not found in CreateAllPhases()...\n");
+                emit gibbs.phaseNamesChanged();
+                return -1;
+            }
+            // A set that cannot be made is a fault of the database: "invalid phase".
+            CVXPhase& set = *gibbs.CreateNewCompositionSet(phase, 0, nullptr, nullptr, {});
+            if (!definition.MajorText.isEmpty()) set.SetupConstituents(definition.MajorText.constData(), 0);
+            ++setsCreated;
+        }
+    }
 
     emit gibbs.phaseNamesChanged();
     gibbs.CurrentLine.RemoveAllLines();
@@ -381,9 +400,9 @@ bool CVXGibbs::ReadReferenceElementDefaults()
         {"default_molar_volume", &CVXGibbs::DefaultMolarVolume},
     };
     for (const auto& item : defaults) {
-        const std::unique_ptr<char[]> text(App->GetDefaultValueText(category.GetString(), item.variable));
+        const std::unique_ptr<char[]> text(App->GetDefaultValue(category.GetString(), item.variable));
         double value = 0.0;
-        if (text && GetCalcVariable(text.get(), value, true, false) == 1) this->*(item.member) = value;
+        if (text && GetCalcVariable(text.get(), value, false, false) == 1) this->*(item.member) = value;
     }
     return true;
 }

@@ -1,37 +1,42 @@
 #include "gibbs/CVX_coreApp.h"
 
-#include "defaults/ModelDataNode.h"
-#include "defaults/ModelDataVariable.h"
+#include "defaults/QSettingsSerializer.h"
 #include "expr/hooks.h"
 #include "io/category.h"
 #include "io/print.h"
+#include "phase/CVXPhase.h"
+#include "region/CVXRegionManager.h"
 
+#include "Application.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QMutexLocker>
 #include <QThread>
 
-#include <cstring>
+#include <memory>
 
 std::int32_t CurrentReadFileVersion = 0;
 
 CVX_coreApp& CVX_coreApp::instance()
 {
-    static CVX_coreApp* const app = [] {
-        auto* created = new CVX_coreApp;
-        // The first caller may be a worker thread that prints; the object
-        // belongs to the application's thread all the same, so queued
-        // receivers keep working after that worker ends.
-        if (const auto* qapp = QCoreApplication::instance()) {
-            created->moveToThread(qapp->thread());
-            created->defaultGibbs.moveToThread(qapp->thread());
-        }
-        return created;
-    }();
-    return *app;
+    static CVX_coreApp app;
+    return app;
 }
 
 CVX_coreApp::CVX_coreApp()
+    : settingsModel(std::make_shared<core::defaults::QSettingsSerializer>(
+                        QStringLiteral("Vantrel"), QString::fromLatin1(Application::ApplicationName), QString()),
+                    std::make_shared<core::defaults::QSettingsUnserializer>(
+                        QStringLiteral("Vantrel"), QString::fromLatin1(Application::ApplicationName), QString()))
 {
+    // The first caller may be a worker thread that prints; the object
+    // belongs to the application's thread all the same, so queued receivers
+    // keep working after that worker ends.
+    if (const auto* qapp = QCoreApplication::instance()) {
+        moveToThread(qapp->thread());
+        defaultGibbs.moveToThread(qapp->thread());
+    }
     // The default system must not ask for the application while it is being
     // built: its links are set here, after construction.
     defaultGibbs.App = this;
@@ -39,9 +44,24 @@ CVX_coreApp::CVX_coreApp()
     defaultGibbs.OwnsSolverWorkArea = 1;
     dataMgr.SetFlagWord(&flags);
     InstallDatabaseHooks();
-    // Expressions ask the default system for built-ins and "::" names; the
-    // application lives to the end of the process, so the pointer stays valid.
+    regionManager = &CVXRegionManager::instance();
+    // Expressions ask the default system for built-ins and "::" names.
     core::expr::setDefaultContext(&defaultGibbs);
+}
+
+CVX_coreApp::~CVX_coreApp()
+{
+    const auto blockSystem = [](CVXGibbs& gibbs) {
+        gibbs.blockSignals(true);
+        for (CVXPhaseHandle phase = gibbs.GetFirstPhase(); phase; phase = phase->Next)
+            phase->KinMgr.blockSignals(true);
+    };
+    blockSignals(true);
+    blockSystem(defaultGibbs);
+    if (currentGibbs) blockSystem(*currentGibbs);
+    if (regionManager) regionManager->blockSignals(true);
+    // Nothing may call back into a half-destroyed engine.
+    core::expr::setDefaultContext(nullptr);
 }
 
 void CVX_coreApp::InstallDatabaseHooks()
@@ -130,21 +150,61 @@ void CVX_coreApp::NotifyFailure() const
     if (failureHook_) failureHook_();
 }
 
-char* CVX_coreApp::GetDefaultValueText(const char* path, const char* name) const
+bool CVX_coreApp::SetFlag(std::uint32_t mask, bool on)
 {
-    if (!defaultsModel.hasData()) {
-        vx::io::print(vx::io::Warning, "*** warning *** no defaults file loaded\n");
-        return nullptr;
-    }
-    const core::defaults::ModelDataNode* node =
-        defaultsModel.find(QString::fromUtf8(path ? path : ""), QString::fromUtf8(name ? name : ""));
-    if (!node || !node->isVariable()) return nullptr;
-    const QVariant value = static_cast<const core::defaults::ModelDataVariable*>(node)->value();
-    if (!value.isValid()) return nullptr;
-    const QByteArray text = value.toString().toUtf8();
-    auto* copy = new char[static_cast<size_t>(text.size()) + 1];
-    std::memcpy(copy, text.constData(), static_cast<size_t>(text.size()) + 1);
-    return copy;
+    if (on)
+        flags |= mask;
+    else
+        flags &= ~mask;
+    return IsFlagSet(mask);
+}
+
+QString CVX_coreApp::GetLastStatusText() const
+{
+    const QMutexLocker lock(&statusMutex_);
+    return lastStatus_;
+}
+
+void CVX_coreApp::SetLastStatusText(const QString& text)
+{
+    const QMutexLocker lock(&statusMutex_);
+    lastStatus_ = text;
+}
+
+void CVX_coreApp::setConditionalCommands(const QList<CVXConditionalCommand>& commands)
+{
+    conditionalCommands_ = commands;
+    emit conditionalCommandsChanged();
+}
+
+std::optional<double> CVX_coreApp::GetUserVariableValue(int index) const
+{
+    if (!currentGibbs || index < 0 || index >= currentGibbs->Variables.size()) return std::nullopt;
+    return currentGibbs->Variables.at(index).GetValue();
+}
+
+void CVX_coreApp::StorePythonScript(const QByteArray& text)
+{
+    pythonScripts.insert(QCryptographicHash::hash(text, QCryptographicHash::Md5), text);
+}
+
+void CVX_coreApp::ConnectBufferRelays()
+{
+    connect(this, &CVX_coreApp::bufferDataAppended, this, &CVX_coreApp::onBufferDataAppended, Qt::UniqueConnection);
+    connect(this, &CVX_coreApp::bufferDataChanged, this, &CVX_coreApp::onBufferDataChanged, Qt::UniqueConnection);
+}
+
+void CVX_coreApp::onBufferDataAppended(int bufferIndex)
+{
+    // A callback may register or free others: iterate over a copy.
+    for (const BufferCallback callback : QList<BufferCallback>(bufferAppendCallbacks))
+        if (callback) callback(bufferIndex);
+}
+
+void CVX_coreApp::onBufferDataChanged(int bufferIndex)
+{
+    for (const BufferCallback callback : QList<BufferCallback>(bufferChangedCallbacks))
+        if (callback) callback(bufferIndex);
 }
 
 void CVX_coreApp::SetActiveNode(CVXNode* node, CVXGibbs* nodeGibbs)
@@ -168,6 +228,18 @@ void CVX_coreApp::ResetKernel()
     reportEnabled = true;
     statusReportEnabled = true;
     CurrentReadFileVersion = 0;
+    currentGibbs = &defaultGibbs;
+    setConditionalCommands({});
+    pythonScripts.clear();
+    calcCallbacks.clear();
+    bufferAppendCallbacks.clear();
+    bufferChangedCallbacks.clear();
+    userVariableHook = nullptr;
+    batch = BatchState();
+    paused = false;
+    remoteControlMode = false;
+    lastError.clear();
+    SetLastStatusText(QString());
     setWarningCount(0);
     setErrorCount(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gibbs/CVXConditionalCommand.h"
 #include "gibbs/CVXGibbs.h"
 #include "gibbs/CVXNodeMgr.h"
 
@@ -9,13 +10,19 @@
 #include "CVXString.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 class CVXNode;
+class CVXRegionManager;
 
 // The version number of the state or workspace file being read; set by the
 // core-section reader before it reads the Gibbs system.
@@ -28,14 +35,25 @@ extern std::int32_t CurrentReadFileVersion;
 class CVX_coreApp : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(int warningCount READ warningCount WRITE setWarningCount NOTIFY warningCountChanged)
-    Q_PROPERTY(int errorCount READ errorCount WRITE setErrorCount NOTIFY errorCountChanged)
+    Q_PROPERTY(QList<CVXConditionalCommand> conditionalCommands READ conditionalCommands WRITE
+                   setConditionalCommands NOTIFY conditionalCommandsChanged FINAL)
+    Q_PROPERTY(int errorCount READ errorCount WRITE setErrorCount NOTIFY errorCountChanged FINAL)
+    Q_PROPERTY(int warningCount READ warningCount WRITE setWarningCount NOTIFY warningCountChanged FINAL)
 
 public:
-    // Built on first use and never destroyed, so a message printed during
-    // static initialisation or after the teardown of other statics can still
-    // be counted.
+    // Built on first use, destroyed at the end of the process.
     static CVX_coreApp& instance();
+    // Blocks the signals of the object and of the Gibbs systems before they
+    // are torn down, so no receiver sees a half-destroyed engine.
+    ~CVX_coreApp() override;
+
+    CVX_coreApp(const CVX_coreApp&) = delete;
+    CVX_coreApp& operator=(const CVX_coreApp&) = delete;
+
+    // ---- conditional commands ----
+    const QList<CVXConditionalCommand>& conditionalCommands() const { return conditionalCommands_; }
+    // Replaces the list and always emits conditionalCommandsChanged.
+    void setConditionalCommands(const QList<CVXConditionalCommand>& commands);
 
     int warningCount() const { return warningCount_.load(std::memory_order_relaxed); }
     int errorCount() const { return errorCount_.load(std::memory_order_relaxed); }
@@ -70,9 +88,16 @@ public:
     // diffusion open/read, 32/64 physical open/read, 0x10000 Gibbs system
     // linked, 0x20000 equation system counted.
     enum KernelFlag : std::uint32_t { SystemLinked = 0x10000, EquationSystemCounted = 0x20000 };
-    // True when every bit of the mask is set.
-    bool IsFlagSet(std::uint32_t mask) const { return (flags & mask) == mask; }
+    // True when any bit of the mask is set.
+    bool IsFlagSet(std::uint32_t mask) const { return (flags & mask) != 0; }
+    // Sets (on) or clears the mask's bits; true when any of them is set after.
+    bool SetFlag(std::uint32_t mask, bool on);
     std::uint32_t flags = 0;
+
+    // Answered to hosts; no operation of the engine pauses.
+    bool paused = false;
+    // Stored for hosts that drive the engine remotely; nothing reads it.
+    bool remoteControlMode = false;
 
     // ---- errors, status and stop ----
     // Prints the text in the Error category while reports are on; an empty
@@ -92,16 +117,62 @@ public:
     void ShowStatusString(const char* text, bool force = false) const;
     void NotifyFailure() const;
 
+    // The last status text, guarded: hosts read it from any thread.
+    QString GetLastStatusText() const;
+    void SetLastStatusText(const QString& text);
+    // The text hosts read through VXC_GetLastError; empty until one is
+    // recorded.
+    QByteArray lastError;
+
     // The stop request that long calculations poll.
     void SetStopRequested(bool stop) { stopRequested_.store(stop, std::memory_order_relaxed); }
     bool IsStopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
 
-    // ---- defaults ----
+    // ---- defaults and settings ----
     // A new text (delete[] by the caller) with the value of the variable in
-    // the defaults tree; null when the tree does not hold it. Without loaded
-    // defaults "*** warning *** no defaults file loaded\n" is printed.
-    char* GetDefaultValueText(const char* path, const char* name) const;
+    // the defaults tree (category names separated by a backslash); null when the
+    // tree does not hold it or the node is a category. An empty tree is read
+    // first; when it stays empty "*** warning *** no defaults file loaded\n"
+    // is printed. Never raises.
+    char* GetDefaultValue(const char* path, const char* name);
+    // The value of a key of the settings store as UTF-8, empty when unknown;
+    // the store is read on the first call. Valid until the next call.
+    const char* GetSettingsValueUtf8(const char* category, const char* name);
+    // The defaults files' tree; never written back.
     core::defaults::ItemModel defaultsModel;
+    // The windowed program's settings store; the engine only reads it.
+    core::defaults::ItemModel settingsModel;
+
+    // ---- host callbacks ----
+    using CalcCallback = void (*)(void* user);
+    using BufferCallback = void (*)(int bufferIndex);
+    using UserVariableHook = double (*)(const char* name);
+    QList<std::pair<CalcCallback, void*>> calcCallbacks;
+    // A null entry is a freed slot.
+    QList<BufferCallback> bufferAppendCallbacks;
+    QList<BufferCallback> bufferChangedCallbacks;
+    // When set, answers the value of every user variable.
+    UserVariableHook userVariableHook = nullptr;
+    // The value of the current system's user variable at the index; none for
+    // an index out of range or a variable without a value.
+    std::optional<double> GetUserVariableValue(int index) const;
+
+    // ---- Python scripts carried by a workspace ----
+    // Stores the text under its MD5 digest (16 raw bytes), replacing an
+    // entry with the same text.
+    void StorePythonScript(const QByteArray& text);
+    QHash<QByteArray, QByteArray> pythonScripts;
+
+    // ---- batch runs: up to three nested ranges ----
+    struct BatchState
+    {
+        double ranges[3][4] = {};
+        int index[3] = {};
+        double value[3] = {};
+        QByteArray commands[3];
+        int depth = 0;
+    };
+    BatchState batch;
 
     // ---- database manager, default system, nodes ----
     CVXDataMgr dataMgr;
@@ -115,14 +186,40 @@ public:
     // the default system. aktNodeChanged is emitted on a change.
     void SetActiveNode(CVXNode* node, CVXGibbs* nodeGibbs = nullptr);
 
+    // ---- start-up ----
+    // Connects the buffer signals to their relay slots, each pair once however
+    // often it is called.
+    void ConnectBufferRelays();
+    // Brings the engine back to an empty state: a non-empty path becomes the
+    // application directory, the current directory the working directory;
+    // regions, nodes, database data, flags, conditional commands, Python
+    // scripts and callbacks and both counts are cleared. Verbose prints the
+    // solver and kernel banners. Repeatable; always true.
+    bool InitializeKernel(const QString& path, bool verbose);
+    const char* GetApplicationDirectoryUtf8();
+
     // Back to the start state: databases closed, nodes removed, the default
-    // system reset, flags, stop request and counts cleared. For tests.
+    // system reset, flags, stop request, counts, conditional commands, Python
+    // scripts, host callbacks and status texts cleared. The defaults tree
+    // stays. For tests.
     void ResetKernel();
 
+    CVXRegionManager* regionManager = nullptr;
+
 signals:
-    void warningCountChanged();
-    void errorCountChanged();
     void aktNodeChanged();
+    void readingDatabase();
+    void doneReadingDatabase();
+    void conditionalCommandsChanged();
+    void errorCountChanged();
+    void warningCountChanged();
+    void bufferDataAppended(int bufferIndex);
+    void bufferDataChanged(int bufferIndex);
+
+private slots:
+    // Call the host's buffer callbacks with the index.
+    void onBufferDataAppended(int bufferIndex);
+    void onBufferDataChanged(int bufferIndex);
 
 private:
     CVX_coreApp();
@@ -140,6 +237,18 @@ private:
     QString applicationDirectory_;
     QString workingDirectory_;
     QByteArray workingDirectoryUtf8_;
+    QByteArray applicationDirectoryUtf8_;
     QString lastFilePath_;
     std::atomic<int> busy_{0};
+
+    QList<CVXConditionalCommand> conditionalCommands_;
+    QByteArray settingsValueUtf8_;
+    QString lastStatus_;
+    mutable QMutex statusMutex_;
 };
+
+// Reads the defaults file of the application's preset folder into the
+// application's defaults tree (only while the tree is empty), then merges the
+// user defaults file over it. Prints the file version and what went wrong;
+// answers 0 only after an unexpected engine error, else 1.
+int ReadDefaultsSettings(CVX_coreApp& app);

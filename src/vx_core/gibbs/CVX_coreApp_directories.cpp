@@ -26,3 +26,9 @@ const char* CVX_coreApp::GetWorkingDirectoryUtf8()
     workingDirectoryUtf8_ = workingDirectory_.toUtf8();
     return workingDirectoryUtf8_.constData();
 }
+
+const char* CVX_coreApp::GetApplicationDirectoryUtf8()
+{
+    applicationDirectoryUtf8_ = applicationDirectory_.toUtf8();
+    return applicationDirectoryUtf8_.constData();
+}

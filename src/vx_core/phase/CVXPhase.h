@@ -243,6 +243,115 @@ public:
     double GetThermodynamicFactor(int i);
     double GetDiagonalThermodynamicFactor(int i);
 
+    // ---- mobilities and diffusion coefficients ----
+    // `withVa` adds the vacancy-formation enthalpy to the activation term.
+    // Element indices are those of the system; out-of-range indices give 0.
+
+    double GetDiffusionMobility(int i, bool withVa) const;
+    // D* = R T M; the vacancy's is the vacancy diffusion coefficient.
+    double GetTracerDiffusionCoefficient(int i, bool withVa) const;
+    double GetVacancyDiffusionCoefficient(bool withVa) const;
+    double GetMeanSubstitutionalDiffusion(bool withVa) const;
+    double GetSubstitutionalDiffusionFactor() const;
+    double GetDislocationTracerDiffusion(int i, bool withVa) const;
+    double GetGrainBoundaryTracerDiffusion(int i, bool withVa) const;
+    double GetL0(int k) const;
+    double GetL1(int i, int k) const;
+    double GetL2(int i, int j) const;
+    // Lattice-fixed frame; the variant with a reference element uses it as
+    // the system's reference for the call only (negative: 0).
+    double GetIntrinsicDiffusionCoefficient(int i, int j);
+    double GetIntrinsicDiffusionCoefficient(int i, int j, int reference);
+    // Number-fixed frame, with the precipitation-domain corrections.
+    double GetChemicalDiffusionCoefficient(int i, int j);
+    double GetChemicalDiffusionCoefficient(int i, int j, int reference);
+    double GetManningCorrectionFactor(int i, int j) const;
+
+    // ---- vacancies, driving forces, major constituents, networks ----
+
+    double GetLatticeVacancyConcentration() const;
+    int SetLatticeVacancyConcentration(double value);
+    double GetFractionFromDrivingForce(int i, common::null::Checker<CVXPhase> other, double df) const;
+    // 2 when the phase is more stable than the system's potentials allow.
+    int HasPositiveDrivingForce();
+    int CheckMajorConstituents() const;
+    int IsMajorConstituent(int s, int k) const;
+    // Network values at the system's T with the mole fractions `x` of the
+    // system's elements; false or 0 without a network alias.
+    bool GetNetworkActivityTerm(int i, const double* x, double& value) const;
+    double GetNetworkActivityCoefficient(int i, const double* x) const;
+    double GetNetworkActivity(int i, const double* x) const;
+    double GetNetworkChemicalPotential(int i, const double* x) const;
+    bool GetNetworkGibbsEnergyTerm(const double* x, double& value) const;
+    double GetNetworkGibbsEnergy(const double* x) const;
+
+    // ---- extrapolations, driving-force derivatives, vacancy estimate ----
+    // Sublattice -1 stands for temperature; `ofReference` takes the
+    // derivatives by the variables of the system's reference phase.
+
+    double GetExtrapolatedX(int i, double mu) const;
+    double GetExtrapolatedReducedChemPot(int i, double x) const;
+    double GetExtrapolatedXReduced(int i, double mu) const;
+    double GetDrivingForceDerivative(int s, int k, bool ofReference);
+    double GetDrivingForceDerivativeByX(int a, bool ofReference);
+    double GetDrivingForceMixedDerivative(int a, int b, int k, bool ofReference);
+    double GetDrivingForceSecondDerivative(int first, int b, int k, bool ofReference);
+    double CalcLastSublatticeVacancyFraction() const;
+    // Mole fractions of the system's elements (count of them) into the phase;
+    // 0 on success, 20 when the phase could not be brought there.
+    int SetPhaseComposition(const double* values, int count);
+
+    // ---- derivative checks: analytical against finite differences ----
+    // Each empties `out` and writes its listing; T, the offset and the site
+    // fractions are as before afterwards.
+
+    void CheckGibbsEnergyDerivatives(CVXString& out, int unused);
+    void CheckMoleFractionDerivatives(CVXString& out, int unused);
+    void CheckDrivingForceDerivatives(CVXString& out, int unused);
+    // `sublattice` -1 lets the analytical derivatives choose.
+    void CheckChemicalPotentialDerivatives(CVXString& out, int sublattice);
+
+    // ---- information listings (appended to `out`; nothing is printed) ----
+
+    void ListPhaseData(CVXString& out, int unused);
+    void ListNeuralNetworkAlias(CVXString& out, int unused);
+    void ListDiffusionData(CVXString& out);
+    // Amount, status and composition; `options` as the status listing's bits.
+    void ListStatus(CVXString& out, int options);
+
+    // ---- line records of the result buffers ----
+    // Buffer and line indices outside the records change nothing.
+
+    // A line record for the new buffer index, with one line per buffer line.
+    void AddBufferLineSet(int buffer, int lines);
+    void ClearBufferLineSet(int buffer);
+    void RemoveBufferLine(int buffer, int line);
+    void RemoveBufferLineSet(int buffer);
+
+    // ---- equilibrium equations ----
+    // The phase's share of the equilibrium equations at the solver values of
+    // its Gibbs system, on its last Gibbs-energy evaluation (order 2) and mole
+    // fractions; nothing for a suspended or dormant phase.
+
+    void AddResiduals(double* r);
+    void AddJacobian(double** J);
+    // Internal equilibrium of the phase alone at the mole fractions p (one per
+    // element of the system); everything else is restored. The solver status,
+    // 0 when converged.
+    int SolveAtComposition(double* p, std::uint32_t outputFlags, bool copyOnly);
+
+    // ---- site fractions from chemical potentials ----
+
+    // Site fractions in the tangent plane of the system's chemical potentials
+    // (phase-local run) or of the reference phase (system route). The Newton
+    // result code.
+    int SetSFWithChemPot(std::uint32_t flags);
+    // Site fractions that give the phase alone the mole fractions c (one per
+    // element of the system). The Newton result code.
+    int SetComp(const myCArray<double>& c, std::uint32_t flags);
+    // The phase-local Newton callback, by request code.
+    int SFNewtonCallback(struct VXS_Result* result);
+
     // ---- members, in their fixed order ----
 
     QMutex Mutex;

@@ -373,7 +373,7 @@ namespace {
 // text, a missing one leaves the expression as it is.
 void ReadExpression(CVXFunction& expression, CVXGibbs* gibbs, const QByteArray& path, const char* key)
 {
-    std::unique_ptr<char[]> text(CVX_coreApp::instance().GetDefaultValueText(path.constData(), key));
+    std::unique_ptr<char[]> text(CVX_coreApp::instance().GetDefaultValue(path.constData(), key));
     if (text) expression.SetFuncDesc(text.get(), gibbs, false, true);
 }
 
@@ -432,7 +432,7 @@ bool CVXPhase::ReadDefaultParameters()
     }
     if (KinMgr.elementFactorValues[0].empty()) KinMgr.ResetElementFactors(n);
 
-    std::unique_ptr<char[]> exponent(CVX_coreApp::instance().GetDefaultValueText("debug", "binder_staufer_exponent"));
+    std::unique_ptr<char[]> exponent(CVX_coreApp::instance().GetDefaultValue("debug", "binder_staufer_exponent"));
     KinMgr.expressions[L::BinderStauferExponent].SetFuncDesc(exponent ? exponent.get() : "-4/3", Gibbs, false, true);
 
     for (int k = 0; k < 6; ++k) {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The numeric-code command interpreter ("old console"), one per process. This
+// build runs scripts and command lines through the command language only:
+// lines that the command language does not accept are reported as errors.
+class CVXCommandLine
+{
+public:
+    // Results of the runs besides 0 (every line ran, or a stop request ended
+    // the run).
+    static constexpr int kCommandFailed = 1;
+    static constexpr int kInvalidSyntax = 5;
+    static constexpr int kFileNotFound = 51;
+
+    // The process-wide interpreter, built on first use.
+    static CVXCommandLine& instance();
+
+    CVXCommandLine(const CVXCommandLine&) = delete;
+    CVXCommandLine& operator=(const CVXCommandLine&) = delete;
+
+    // Runs a script file. A name ending in ".py" goes to the Python runner;
+    // any other name gets ".vxs" appended unless it ends so (any case) and is
+    // looked up in the current directory, then in the "scripts" folders of
+    // the user data directory and of the application directory. The
+    // outermost script sets the last file path to its folder when `setPath`
+    // is on. Results: see ProcessLines; 51 when no file could be opened.
+    int RunScriptFile(const QString& name, bool setPath);
+    // RunScriptFile, then clears the script-stop request, also when the run
+    // throws.
+    int RunScriptFileGuarded(const QString& name, bool setPath);
+
+    // Runs the lines one by one through the command language, skipping empty
+    // lines and "$" comments, up to the first failure: 1 for a rejected line
+    // or a thrown error, 5 for invalid syntax (the engine wanted more input
+    // than the line gave). A pending script-stop request ends the run with 0 before the
+    // next line (and is cleared).
+    int ProcessLines(const QStringList& lines, bool consoleInput);
+
+    // The lines of a script text: "\" continuations joined (not on "$"
+    // lines), "$$" ... "$$" blocks removed.
+    static QStringList ScriptLines(const QString& text);
+
+private:
+    CVXCommandLine() = default;
+};

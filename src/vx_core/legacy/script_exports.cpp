@@ -1,0 +1,25 @@
+#include "legacy/CVXCommandLine.h"
+
+#include "api/export_guard.h"
+#include "api/vx_core.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+int VXCOL_RunScriptFileChar(const char* fileName)
+{
+    if (!fileName) return CVXCommandLine::kFileNotFound;
+    return vx::api::guardedExport("VXCOL_RunScriptFileChar", CVXCommandLine::kCommandFailed, [&] {
+        return CVXCommandLine::instance().RunScriptFileGuarded(QString::fromUtf8(fileName), true);
+    });
+}
+
+int VXCOL_ProcessCommandLineInputNewColine(char* line)
+{
+    return vx::api::guardedExport("VXCOL_ProcessCommandLineInputNewColine", CVXCommandLine::kCommandFailed, [&] {
+        if (!line) throw std::invalid_argument("no command line given");
+        return CVXCommandLine::instance().ProcessLines(QStringList{QString::fromUtf8(line)}, true);
+    });
+}
