@@ -1,8 +1,15 @@
 #include "parser/ValueSuggester.h"
 
+#include "parser/FunctorSuggester.h"
+
 namespace coline2 {
 
 ValueSuggester::ValueSuggester(Variable* variable) : variable_(variable) {}
+
+ValueSuggester::ValueSuggester(SuggestionFunction function) : variable_(nullptr)
+{
+    children_.append(std::make_shared<FunctorSuggester>(std::move(function)));
+}
 
 ValueSuggester::ValueSuggester(const ValueSuggester& other) : common::Cloneable(other), variable_(other.variable_)
 {

@@ -6,11 +6,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace coline2 {
 
 class Variable;
+
+// A suggestion function: the typed input and the previous words in, the
+// candidate texts out.
+using SuggestionFunction = std::function<QStringList(const QString& input, const QStringList& previous)>;
 
 // Completion source of one variable. Command grammars derive from it and
 // override `suggest`; further suggesters can be chained below one, and
@@ -19,6 +24,9 @@ class ValueSuggester : public common::Cloneable
 {
 public:
     explicit ValueSuggester(Variable* variable = nullptr);
+    // A suggester whose one child calls `function`, for a parameter that
+    // needs a suggestion function but no class of its own.
+    explicit ValueSuggester(SuggestionFunction function);
     // Clones every child, so two copies never share a child.
     ValueSuggester(const ValueSuggester& other);
     ValueSuggester& operator=(const ValueSuggester&) = delete;

@@ -352,3 +352,9 @@ VX_EXPORT int VXC_IsEcho(void);
  * the first call, as UTF-8 owned by the library and valid until the next
  * call; the empty text for an unknown category or name. */
 VX_EXPORT const char* VXC_GetSettingsValue(const char* category, const char* name);
+
+/* ---- Precipitation domains ----------------------------------------------- */
+
+/* The handle of the matrix phase of the current Gibbs system's precipitation
+ * domain `index`; null when the domain has none or the index names no domain. */
+VX_EXPORT void* VXC_GetPrecDomainMatrixPhase(int index);

@@ -27,12 +27,6 @@
 namespace vx::test {
 namespace {
 
-// Empties a defaults tree, as before the first read.
-class EmptyTree : public core::defaults::Unserializer
-{
-public:
-    std::unique_ptr<core::defaults::ModelDataCategory> unserialize() override { return nullptr; }
-};
 
 // Leaves the defaults tree empty: the other suites of the program expect
 // no defaults to be loaded.
@@ -47,8 +41,7 @@ protected:
 
     static void ClearTree()
     {
-        App().defaultsModel.setUnserializer(std::make_shared<EmptyTree>());
-        App().defaultsModel.load();
+        clearDefaultsTree(App().defaultsModel);
     }
 };
 

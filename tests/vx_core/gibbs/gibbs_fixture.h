@@ -1,6 +1,9 @@
 #pragma once
 
 #include "gibbs/CVXGibbs.h"
+#include "defaults/ItemModel.h"
+#include "defaults/ModelDataCategory.h"
+#include "defaults/Serializer.h"
 #include "gibbs/CVX_coreApp.h"
 #include "io/buffer_sink.h"
 #include "io/category.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +63,19 @@ ELEMENT N  1/2_MOLE_N2(G) 14.007 4335.0 95.8045 !
 ELEMENT CR BCC_A2 51.996 4050.0 23.56 !
 ELEMENT FE BCC_A2 55.845 4489.0 27.28 !
 )";
+
+// Empties a defaults tree, as before the first read.
+class EmptyTree : public core::defaults::Unserializer
+{
+public:
+    std::unique_ptr<core::defaults::ModelDataCategory> unserialize() override { return nullptr; }
+};
+
+inline void clearDefaultsTree(core::defaults::ItemModel& model)
+{
+    model.setUnserializer(std::make_shared<EmptyTree>());
+    model.load();
+}
 
 // The kernel in its start state before and after each test; the default
 // Gibbs system of the core application is the system under test.

@@ -226,6 +226,13 @@ TEST_F(GibbsTest, PhaseOrderAndMagneticFlag)
 
 TEST_F(GibbsTest, LinkingTemperature)
 {
+    // Reference-element defaults would set T at every link: an application
+    // folder without defaults keeps them out, whatever earlier tests loaded.
+    const QString savedApplicationDirectory = App().GetApplicationDirectory();
+    QTemporaryDir emptyApplication;
+    ASSERT_TRUE(emptyApplication.isValid());
+    App().SetApplicationDirectory(emptyApplication.path());
+    vx::test::clearDefaultsTree(App().defaultsModel);
     const QByteArray database = QByteArray(vx::test::kGibbsTestElements) + kLookupDatabase;
     ASSERT_TRUE(ReadText(database, {"FE", "C"}, "FE"));
     Gibbs().Temperature = -5.0;
@@ -237,6 +244,8 @@ TEST_F(GibbsTest, LinkingTemperature)
     ASSERT_GT(Gibbs().LinkSystem(0, false), 0);
     ASSERT_GT(Gibbs().LinkSystem(0, false), 0);
     EXPECT_EQ(Gibbs().Temperature, 1020.0);
+    App().SetApplicationDirectory(savedApplicationDirectory.isEmpty() ? QDir::currentPath()
+                                                                      : savedApplicationDirectory);
 }
 
 // ---- reference phase, start values and amounts ----

@@ -18,8 +18,9 @@ using vx::test::PhaseFixturePath;
 
 constexpr double kR = 8.314472145136097;
 
-// Activation energies and prefactors of the mobility file below (Ni self
-// diffusion and Al in Ni of a published fcc assessment).
+// Activation energies and prefactors of the mobility file below: Ni self
+// diffusion and Al in fcc Ni (A. Engstroem, J. Agren, Z. Metallkd. 87 (1996)
+// 92). Fe of the ideal model phase borrows the Al set.
 constexpr double kQNi = 287000.0;
 constexpr double kD0Ni = 1.9e-4;
 constexpr double kQAl = 284000.0;
