@@ -16,6 +16,8 @@
 #include <deque>
 #include <memory>
 
+class QJsonDocument;
+
 namespace vx::io {
 class Sink;
 }
@@ -69,6 +71,10 @@ public:
     QList<const ModuleContainer*> modules(int maxDepth) const;
     // Whether the node waiting on the top context takes the text.
     bool accepts(const QString& text);
+    // The registered grammar as a JSON array of the modules, each entry with
+    // its "name", a "type" for commands, modules, references and variables,
+    // and its "children" when it has any.
+    QJsonDocument toJsonDocument() const;
 
     // ---- Modules
 

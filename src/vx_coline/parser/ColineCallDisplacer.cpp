@@ -39,15 +39,6 @@ void ColineCallDisplacer::parse(QString input, int what)
     while (completed_ < ticket) finished_.wait(&mutex_);
 }
 
-const ParseResult& ColineCallDisplacer::result() const
-{
-    if (!result_)
-        throw common::exc::OptionalNotSetException(common::exc::kNotAvailable,
-                                                   common::exc::kNotAvailable,
-                                                   "No command line has run yet.");
-    return *result_;
-}
-
 void ColineCallDisplacer::slParse(QString input, int what, QThread* callingThread)
 {
     const bool foreignCaller = callingThread != thread();
@@ -61,13 +52,15 @@ void ColineCallDisplacer::slParse(QString input, int what, QThread* callingThrea
     });
     try {
         result_ = engine_->execute(input, what, nullptr, false, false);
-        if (!result_->isFinished())
+        if (!result_.isFinished())
             throw common::exc::GeneralException(common::exc::kNotAvailable,
-                                                common::exc::kNotAvailable, result_->message);
+                                                common::exc::kNotAvailable, result_.message);
     } catch (const std::exception& e) {
         // Any error, not only those of the common family: an exception must
         // not leave a slot, where it would end the process.
         vx::io::print(vx::io::Error, e.what(), vx::io::endl);
+    } catch (...) {
+        vx::io::print(vx::io::Error, "unknown exception", vx::io::endl);
     }
 }
 

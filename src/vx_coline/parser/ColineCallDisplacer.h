@@ -8,7 +8,6 @@
 #include <QWaitCondition>
 
 #include <cstdint>
-#include <optional>
 
 class QThread;
 
@@ -32,9 +31,9 @@ public:
     // to it.
     void parse(QString input, int what);
 
-    // The result of the last line that ran; raises OptionalNotSetException
-    // while no line has finished running.
-    const ParseResult& result() const;
+    // The result of the last line that ran; before the first one an empty
+    // result (status 0, no node, no message).
+    const ParseResult& result() const { return result_; }
 
 signals:
     void sParse(QString input, int what, QThread* callingThread);
@@ -48,7 +47,7 @@ private:
     Coline* engine_;
     QWaitCondition finished_;
     QMutex mutex_;
-    std::optional<ParseResult> result_;
+    ParseResult result_;
     // Lines handed over and lines run, both under mutex_. Queued lines run in
     // the order they were handed over, so a caller waits until the count of
     // lines run reaches its own number; a wake-up alone proves nothing.

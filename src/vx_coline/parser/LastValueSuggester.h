@@ -34,17 +34,3 @@ private:
 };
 
 } // namespace coline2
-
-// Offers "yes" and "no", the one matching the parameter's current value first
-// and marked as such.
-class LastYesNoValueSuggester : public coline2::LastValueSuggester
-{
-public:
-    explicit LastYesNoValueSuggester(int code, coline2::Variable* variable = nullptr)
-        : coline2::LastValueSuggester(code, variable)
-    {}
-
-    LastYesNoValueSuggester* clone() const override { return new LastYesNoValueSuggester(*this); }
-
-    QStringList suggest(const QString& input, const QStringList& previous) const override;
-};

@@ -2,8 +2,8 @@
 
 #include <QMutexLocker>
 
-#include <array>
 #include <iostream>
+#include <string>
 
 namespace coline2 {
 
@@ -12,13 +12,13 @@ QString StdInput::readLine()
     QMutexLocker lock(&mutex_);
     // A prompt written before must be visible before the program waits.
     std::cout.flush();
-    std::array<char, 1000> buffer{};
-    std::cin.get(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    // get() stops in front of the line end and fails on an empty line.
-    if (std::cin.fail() && !std::cin.eof()) std::cin.clear();
-    if (std::cin.peek() == '\n') std::cin.ignore();
-    text_ = QString::fromLocal8Bit(buffer.data());
-    return text_;
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+        // Leave the stream failed: every later read answers "" at once too.
+        return {};
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
 }
 
 } // namespace coline2

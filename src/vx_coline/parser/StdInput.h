@@ -7,16 +7,16 @@
 
 namespace coline2 {
 
-// The console input: lines from the process's standard input. A line longer
-// than 999 characters arrives in pieces of at most 999, as from a buffer of
-// 1000 characters; at the end of the input the line is empty.
+// The console input: whole lines of the process's standard input, of any
+// length and without their line end. At the end of the input, or when it
+// cannot be read, the line is empty, so a command waiting for an answer
+// fails instead of waiting for ever.
 class StdInput : public Input
 {
 public:
     QString readLine() override;
 
 private:
-    QString text_;
     // Two threads that read the console get whole lines each.
     QMutex mutex_;
 };

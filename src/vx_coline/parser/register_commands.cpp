@@ -6,17 +6,31 @@
 
 #include <QString>
 
+#include <vector>
 
 namespace coline2 {
 
 namespace {
 
-// Every command of the library, grouped by module in the order the modules
-// are created. The temperature commands are filed into each switchable
-// module from a fresh call of the same factory, and the heat-treatment
-// commands into "core" and "sim" alike.
+// The temperature commands go into every switchable module, each filing from
+// a fresh call of the factory, so they work whichever module is current.
+constexpr const char* kSwitchableModules[] = {"core", "monte", "sim", "region"};
+constexpr CommandFiling kTemperatureCommands[] = {
+        {nullptr, "set-temperature-kelvin", nullptr},
+        {nullptr, "set-temperature-celsius", nullptr},
+        {nullptr, "set-temperature-fahrenheit", nullptr},
+};
+
+// The table row that stands for the temperature loop: no module of its own,
+// it expands into the twelve filings above.
+constexpr CommandFiling kTemperatureLoop = {nullptr, nullptr, nullptr};
+
+// Every command of the library in filing order. Each module is created by
+// its first filing, and modules and commands keep that order. The
+// heat-treatment commands are filed into "core" and "sim" alike.
 constexpr CommandFiling kFilings[] = {
-        // "core"
+        // "core" up to the temperature loop
+        // The windowed program's own filings come right after this one.
         {"core", "query", &command::query},
         {"core", "write-binary-file", nullptr},
         {"core", "trim-tm-treatment", nullptr},
@@ -30,9 +44,26 @@ constexpr CommandFiling kFilings[] = {
         {"core", "start-microstructure-simulation", nullptr},
         {"core", "set-ttp-parameter", nullptr},
         {"core", "set-transformation-option", nullptr},
-        {"core", "set-temperature-kelvin", nullptr},
-        {"core", "set-temperature-celsius", nullptr},
-        {"core", "set-temperature-fahrenheit", nullptr},
+        // The commands of the other modules that precede the temperature
+        // commands in their own lists. Filed here, they create every module
+        // before the loop creates "region", the last one.
+        {"workspace", "use-module", nullptr},
+        {"workspace", "test-valid-expression", nullptr},
+        {"workspace", "test-command", nullptr},
+        {"workspace", "stop-run-script", nullptr},
+        {"workspace", "stop-current-action", nullptr},
+        {"sim", "store-simulation-state", nullptr},
+        {"monte", "store-monte-state", nullptr},
+        {"monte", "start-weighted-histogram-analysis", nullptr},
+        {"monte", "set-vacancy-statistics", nullptr},
+        {"monte", "set-vacancy-position", nullptr},
+        {"monte", "set-vacancy-concentration", nullptr},
+        {"monte", "set-us-condition", nullptr},
+        {"monte", "setup-neighbor-shell", nullptr},
+        {"symbolic", "show-expression", nullptr},
+        {"internal", "debug-command", nullptr},
+        kTemperatureLoop,
+        // the rest of "core"
         {"core", "set-step-option", nullptr},
         {"core", "set-start-values|set-automatic-startvalues", nullptr},
         {"core", "initialize-smse-from-vx", nullptr},
@@ -166,12 +197,7 @@ constexpr CommandFiling kFilings[] = {
         {"core", "parameter-replace", nullptr},
         {"core", "batch-run", nullptr},
         {"core", "batch-set-range", nullptr},
-        // "workspace"
-        {"workspace", "use-module", nullptr},
-        {"workspace", "test-valid-expression", nullptr},
-        {"workspace", "test-command", nullptr},
-        {"workspace", "stop-run-script", nullptr},
-        {"workspace", "stop-current-action", nullptr},
+        // the rest of "workspace"
         {"workspace", "set-table-entry", nullptr},
         {"workspace", "set-script-mode", nullptr},
         {"workspace", "set-script-edit-mode", nullptr},
@@ -186,11 +212,7 @@ constexpr CommandFiling kFilings[] = {
         {"workspace", "call-system-command", nullptr},
         {"workspace", "back-to-module", nullptr},
         {"workspace", "add-table-entry", nullptr},
-        // "sim"
-        {"sim", "store-simulation-state", nullptr},
-        {"sim", "set-temperature-kelvin", nullptr},
-        {"sim", "set-temperature-celsius", nullptr},
-        {"sim", "set-temperature-fahrenheit", nullptr},
+        // the rest of "sim"
         {"sim", "set-material-property", nullptr},
         {"sim", "set-interface-property", nullptr},
         {"sim", "set-grid-geometry", nullptr},
@@ -252,17 +274,7 @@ constexpr CommandFiling kFilings[] = {
         {"sim", "remove-cell-selection", nullptr},
         {"sim", "invert-cell-selection", nullptr},
         {"sim", "append-tmt-segment", nullptr},
-        // "monte"
-        {"monte", "store-monte-state", nullptr},
-        {"monte", "start-weighted-histogram-analysis", nullptr},
-        {"monte", "set-vacancy-statistics", nullptr},
-        {"monte", "set-vacancy-position", nullptr},
-        {"monte", "set-vacancy-concentration", nullptr},
-        {"monte", "set-us-condition", nullptr},
-        {"monte", "setup-neighbor-shell", nullptr},
-        {"monte", "set-temperature-kelvin", nullptr},
-        {"monte", "set-temperature-celsius", nullptr},
-        {"monte", "set-temperature-fahrenheit", nullptr},
+        // the rest of "monte"
         {"monte", "set-site-property", nullptr},
         {"monte", "set-open-boundary", nullptr},
         {"monte", "set-neighbor-distance", nullptr},
@@ -353,8 +365,7 @@ constexpr CommandFiling kFilings[] = {
         {"monte", "invert-site-selection", nullptr},
         {"monte", "add-site-selection-to-mask", nullptr},
         {"monte", "set-site-selection-mask", nullptr},
-        // "symbolic"
-        {"symbolic", "show-expression", nullptr},
+        // the rest of "symbolic"
         {"symbolic", "set-working-directory", nullptr},
         {"symbolic", "set-variable-value", nullptr},
         {"symbolic", "set-variable-string", nullptr},
@@ -368,13 +379,9 @@ constexpr CommandFiling kFilings[] = {
         {"symbolic", "list-all-functions", nullptr},
         {"symbolic", "input-variable-value", nullptr},
         {"symbolic", "format-variable-string", nullptr},
-        // "internal"
-        {"internal", "debug-command", nullptr},
+        // the rest of "internal"
         {"internal", "debug", nullptr},
-        // "region"
-        {"region", "set-temperature-kelvin", nullptr},
-        {"region", "set-temperature-celsius", nullptr},
-        {"region", "set-temperature-fahrenheit", nullptr},
+        // "region" after the loop
         {"region", "create-region", nullptr},
         {"region", "list-all-regions", nullptr},
         {"region", "list-region-properties", nullptr},
@@ -391,21 +398,64 @@ constexpr CommandFiling kFilings[] = {
 // Set after the last filing of a complete run.
 bool registered = false;
 
+// The windowed program's own filings, installed before the registry runs.
+std::vector<CommandFiling>& windowedFilings()
+{
+    static std::vector<CommandFiling> filings;
+    return filings;
+}
+
+std::vector<CommandFiling> expandFilings()
+{
+    std::vector<CommandFiling> filings;
+    for (const CommandFiling& row : kFilings) {
+        if (row.module) {
+            filings.push_back(row);
+            // The windowed program's filings follow the first one, "query".
+            if (filings.size() == 1)
+                filings.insert(filings.end(), windowedFilings().begin(), windowedFilings().end());
+            continue;
+        }
+        for (const char* module : kSwitchableModules) {
+            for (const CommandFiling& command : kTemperatureCommands)
+                filings.push_back({module, command.nameText, command.factory});
+        }
+    }
+    return filings;
+}
+
+std::vector<CommandFiling>& expandedFilings()
+{
+    static std::vector<CommandFiling> filings = expandFilings();
+    return filings;
+}
+
 } // namespace
 
 std::span<const CommandFiling> commandFilings()
 {
-    return kFilings;
+    return expandedFilings();
+}
+
+void setWindowedFilings(std::span<const CommandFiling> filings)
+{
+    windowedFilings().assign(filings.begin(), filings.end());
+    expandedFilings() = expandFilings();
+}
+
+void fileCommands(std::span<const CommandFiling> filings)
+{
+    for (const CommandFiling& filing : filings) {
+        if (!filing.factory) continue;
+        const std::shared_ptr<Command> command = filing.factory();
+        Coline::instance()->addCommand(QString::fromLatin1(filing.module), command.get());
+    }
 }
 
 void registerCommands()
 {
     if (registered) return;
-    for (const CommandFiling& filing : kFilings) {
-        if (!filing.factory) continue;
-        const std::shared_ptr<Command> command = filing.factory();
-        Coline::instance()->addCommand(QString::fromLatin1(filing.module), command.get());
-    }
+    fileCommands(commandFilings());
     registered = true;
 }
 

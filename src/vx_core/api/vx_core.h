@@ -358,3 +358,18 @@ VX_EXPORT const char* VXC_GetSettingsValue(const char* category, const char* nam
 /* The handle of the matrix phase of the current Gibbs system's precipitation
  * domain `index`; null when the domain has none or the index names no domain. */
 VX_EXPORT void* VXC_GetPrecDomainMatrixPhase(int index);
+
+/* ---- Equilibrium of the current Gibbs system -----------------------------
+ * flags: 0x100 keeps the iteration limit from being raised; 0x10000 quiet,
+ * 0x20000 status line only, 0x40000 normal report with the result check,
+ * 0x80000 one-line report.
+ */
+
+/* The solver status: 0 or -1 converged, > 0 failed (1 also when the system is
+ * not linked). A zero low byte of `synchronous` lets the windowed program run
+ * the calculation on its worker; the library always runs it on the caller. */
+VX_EXPORT int VXC_CalcEquilibrium(int synchronous, int flags);
+/* Gives the inactive phases the site fractions that minimise their energy at
+ * the current chemical potentials; 1 (0 after an internal error). The
+ * argument is not used. */
+VX_EXPORT int VXC_SetSiteFractionsByChemPot(int unused);

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QDataStream>
 
+#include <utility>
+
 namespace crypto {
 
 namespace internal {

@@ -7,6 +7,7 @@
 #include <QMessageAuthenticationCode>
 #include <QtEndian>
 
+#include <algorithm>
 #include <string>
 
 namespace crypto {

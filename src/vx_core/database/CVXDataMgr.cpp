@@ -76,18 +76,19 @@ bool CVXDataMgr::OpenDatabaseFile(const QString& name, int kind, bool testMode, 
     QByteArray raw;
     bool isProtected = false;
     try {
+        // The device checks the whole file before it hands out a byte, so a
+        // wrong key or a damaged file never reaches the statement reader.
         if (std::unique_ptr<QIODevice> plain = crypto::openDecryptingDevice(file)) {
-            if (!plain->open(QIODevice::ReadOnly)) {
-                printOpenError(name, QStringLiteral("File '%1' can not be deciphered").arg(name));
-                return false;
-            }
+            plain->open(QIODevice::ReadOnly);
             raw = plain->readAll();
             isProtected = true;
         } else {
             raw = file.readAll();
         }
     } catch (const common::exc::Exception& e) {
-        printOpenError(name, QString::fromStdString(e.message()));
+        // Only enciphered files raise here: plain ones give a null device.
+        print(vx::io::CalcError, "*** error *** cannot read protected database '", name, "': ",
+              QString::fromStdString(e.message()), endl);
         return false;
     }
 

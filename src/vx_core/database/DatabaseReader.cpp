@@ -839,7 +839,10 @@ QByteArray DatabaseReader::StatementText(const Statement& statement) const
 
 void DatabaseReader::PrintFault(const QByteArray& fault, const Statement& statement) const
 {
-    print(vx::io::CalcError, "\n*** error *** ", fault.constData(), " in '", file_.constData(), "', line ", statement.line,
+    // A fault names pieces of the statement (numbers, names, expressions),
+    // which protected data must not show: only the place is given.
+    const QByteArray shown = isProtected_ ? QByteArray("error in protected data") : fault;
+    print(vx::io::CalcError, "\n*** error *** ", shown.constData(), " in '", file_.constData(), "', line ", statement.line,
           ":\n", StatementText(statement).constData(), endl);
     print(vx::io::CalcError, " ### error ###", endl);
     print(vx::io::CalcError, "line: ", statement.line, endl);

@@ -270,6 +270,49 @@ public:
     // phase. The first n entries (rows) are set.
     void AssembleResiduals(double* r, int n);
     void AssembleJacobian(double** J, int n);
+    // Whether the Newton runs must take the numerical Jacobian: when it is
+    // chosen, or while a phase has separate trap unknowns, whose rows have no
+    // analytic derivatives.
+    bool NeedsNumericalJacobian() const;
+
+    // ---- phase-set control of the Newton run ----
+
+    // Request 1002: limits and reshapes the proposed step dx at x, keeps site
+    // fractions in their bounds and changes the set of active phases. 0 takes
+    // the (possibly changed) step with n and m set to the current count; 1
+    // asks the solver to redo the step at the same x after the equation
+    // system or x was changed.
+    int CheckNewtonStep(double* x, double* dx, int& n, int& m, int iteration);
+    // Request 1004: true when converged; may write the solver's solution and
+    // step vectors of the record.
+    bool IsCalcFinished(struct VXS_Result* result);
+    // Drops every active phase except the reference phase, which takes the
+    // remaining amount. Always 1.
+    int DeactivateOtherPhases();
+
+    // ---- equilibrium driver ----
+
+    // Equilibrium at the current conditions. flags: 0x100 forbids raising the
+    // iteration limit; 0xF0000 the output flags (0x10000 quiet, 0x20000
+    // status only, 0x40000 normal report, 0x80000 short report). The solver
+    // status (0 or -1 converged, > 0 failed; 1 when the system is not linked
+    // or its potentials fail). A non-zero low byte of `synchronous` runs on
+    // the calling thread; 0 hands the run to the installed worker, if any.
+    int CalcEquilibrium(int synchronous, int flags);
+    int RunEquilibrium(int flags);
+    int SolveEquilibrium();
+    // Gives every inactive, not dormant, not suspended phase the site
+    // fractions that minimise its energy at the system's potentials. 1.
+    int SetSiteFractionsByChemPot();
+
+    // Requests of the equilibrium solver: residuals and Jacobian at x (1),
+    // the Jacobian into the copy matrix (n), one doubling of the iteration
+    // limit (0 go on, 1 stop) and the trivial equilibrium without Newton (0).
+    int CalcSystemResiduals(double* x, double* f);
+    int CalcSystemJacobian(double* x, double** J);
+    int SaveJacobianCopy();
+    int ExtendIterationLimit(int& limit, int& n, int& m);
+    int CalcTrivialEquilibrium();
 
     // ---- chemical-potential and diffusion queries of the system ----
     // Means over the present phases weighted by their amounts, matrix phases
@@ -451,6 +494,10 @@ public:
     double SolverResidualNorm = 0.0;
     std::int32_t SolverIterations = 0;
     bool ExtraIteration = false;
+    // The 0xF0000 part of the caller's flags during an equilibrium run, -1 outside.
+    std::int32_t OutputFlags = -1;
+    // Bit 0x100 of the caller's flags, or set by the one raise of the iteration limit.
+    bool NoLimitExtension = false;
     bool CalculationRunning = false;
     std::int32_t ActiveBuffer = -1;
     std::int32_t ActiveState = -1;

@@ -133,7 +133,7 @@ VXS_Result* runSystemNewton(CVXGibbs& g, int accuracy, int linearKind, int halvi
     if (!w || n > w->Jacobian.GetSize() || n > w->Solution.GetSize()) return nullptr;
     return VXS_Newton(n, n, 0, w->Solution.GetData(), w->Step.GetData(), w->Residuals.GetData(), w->Trial.GetData(),
                       w->SavedResiduals.GetData(), w->Pivots.GetData(), w->Jacobian.Rows(),
-                      w->Factors.GetSize() >= n ? w->Factors.Rows() : nullptr, linearKind, !g.AnalyticJacobian,
+                      w->Factors.GetSize() >= n ? w->Factors.Rows() : nullptr, linearKind, g.NeedsNumericalJacobian(),
                       accuracy, 0, halvings, g.IterationLimit / 4, &CVXGibbs::EquilibriumCallback, &g);
 }
 
@@ -320,7 +320,7 @@ int CVXPhase::SetSFWithChemPot(std::uint32_t flags)
         const int accuracy = g.AnalyticJacobian ? g.AccuracyExponent : g.AccuracyExponent / 2;
         VXS_Result* r = VXS_Newton(n, n, 0, NewtonX.GetData(), NewtonStep.GetData(), NewtonF.GetData(),
                                    NewtonXTrial.GetData(), NewtonFSaved.GetData(), nullptr, NewtonJacobian.Pointers(),
-                                   nullptr, 2, !g.AnalyticJacobian, accuracy, 0, 0, g.IterationLimit / 4,
+                                   nullptr, 2, g.NeedsNumericalJacobian(), accuracy, 0, 0, g.IterationLimit / 4,
                                    phaseLocalCallback, &g);
         code = r->code;
         if (g.Verbose) finishReport(text, *r);
@@ -443,7 +443,7 @@ int CVXPhase::SolveAtComposition(double* p, std::uint32_t outputFlags, bool copy
             VXS_Newton(size, static_cast<int>(g.SolverSize), 0, w->Solution.GetData(), w->Step.GetData(),
                        w->Residuals.GetData(), w->Trial.GetData(), w->SavedResiduals.GetData(), w->Pivots.GetData(),
                        w->Jacobian.Rows(), w->Factors.GetSize() >= size ? w->Factors.Rows() : nullptr, 2,
-                       !g.AnalyticJacobian, g.AccuracyExponent, 0, 0, g.IterationLimit, &CVXGibbs::EquilibriumCallback,
+                       g.NeedsNumericalJacobian(), g.AccuracyExponent, 0, 0, g.IterationLimit, &CVXGibbs::EquilibriumCallback,
                        &g);
         status = r->code;
         residualNorm = r->residualNorm;

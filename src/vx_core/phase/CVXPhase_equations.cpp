@@ -5,11 +5,22 @@
 // follows from the balance passes the derivatives by its amount on to the
 // amounts of the other phases.
 //
-// Separate trap unknowns (TrapsFollowSiteFractions clear) have no terms here:
-// that mode is solved with the numerical Jacobian on the trap rows of the
-// kinetic model.
+// Separate trap unknowns (TrapsFollowSiteFractions clear) have no Jacobian
+// terms here: while a phase has trap unknowns the Newton runs take the
+// numerical Jacobian (CVXGibbs::NeedsNumericalJacobian).
+//
+// A phase held at zero amount by a phase-boundary search closes the condition
+// of an unknown temperature or element amount with its driving force DF. DF is
+// taken against the potentials the solver is converging to (its multipliers),
+// so that it is a function of the unknowns and refreshed with every
+// evaluation: S DF = -(S gm + sum mu~_l x_l + AmountMultiplier), or with the
+// reference phase's amount from the balance -(S (gm - gm_ref) + sum mu~_l
+// (x_l - x_ref,l)). Its weight by the element amount is the ideal-solution
+// slope R T x_step (DF per relative change of the step element's amount); it
+// only scales the condition's multiplier, never the converged state.
 #include "phase/CVXPhase.h"
 
+#include "database/ThermFktRange.h"
 #include "gibbs/CVXGibbs.h"
 #include "gibbs/CVXSolverWorkArea.h"
 
@@ -82,6 +93,15 @@ struct Equations
     {
         const int k = p.SiteBalanceOffset + s;
         return k >= 0 && k < w->SiteBalanceMultipliers.GetSize() ? w->SiteBalanceMultipliers[k] : 0.0;
+    }
+    // The solver column of element l's potential, -1 when it has none.
+    int componentColumn(int element) const
+    {
+        int column = -1;
+        forEachComponent([&](int l, int c) {
+            if (l == element) column = c;
+        });
+        return column;
     }
     int signPosition(int j) const
     {
@@ -178,6 +198,122 @@ void forEachFixedElement(const CVXPhase& p, Fn&& fn)
         if (p.IsFixedElementType[i] != 0 && p.HasConstituent(i)) fn(i, p.FixedElementPos + t++);
 }
 
+bool hasSiteColumns(const CVXPhase& p)
+{
+    return takesPart(p) && !(p.flags & CVXPhase::FlagNoInternalUnknowns) && p.SiteFractionPos >= 0;
+}
+
+// The driving force of a phase held by a search, scaled by S, with its
+// weights by temperature and element amount and the exact derivatives of all
+// three by the unknowns.
+class HeldCondition
+{
+public:
+    explicit HeldCondition(const Equations& eq)
+        : eq_(eq)
+        , p_(eq.p)
+        , R_(eq.ref && eq.ref != &eq.p ? eq.ref : nullptr)
+        , T_(eq.p.NumUnknowns)
+    {
+    }
+
+    // S DF.
+    double Value() const
+    {
+        double v = -eq_.S * p_.gm;
+        if (R_)
+            v += eq_.S * R_->gm;
+        else
+            v -= eq_.w->AmountMultiplier;
+        eq_.forEachComponent([&](int l, int) { v -= eq_.mu(l) * (p_.x[l] - (R_ ? R_->x[l] : 0.0)); });
+        return v;
+    }
+    // S dDF/dT and S dDF/dn.
+    double ByTemperature() const { return -eq_.S * p_.dgm[T_] + (R_ ? eq_.S * R_->dgm[R_->NumUnknowns] : 0.0); }
+    double ByAmount() const { return eq_.S * kThermFktGasConstant * temperature() * stepFraction(); }
+
+    // J[row][.] += factor times the gradient of Value(), ByTemperature() or
+    // ByAmount().
+    void AddValueGradient(double** J, int row, double factor) const
+    {
+        if (eq_.g.TemperatureUnknown) J[row][0] += factor * ByTemperature();
+        if (eq_.sites)
+            for (int j = 0; j < p_.NumUnknowns; ++j) {
+                double d = eq_.S * p_.dgm[j];
+                eq_.forEachComponent([&](int l, int) { d += eq_.mu(l) * p_.dXdY(l, j); });
+                J[row][p_.SiteFractionPos + j] -= factor * d;
+            }
+        if (R_ && hasSiteColumns(*R_))
+            for (int j = 0; j < R_->NumUnknowns; ++j) {
+                double d = eq_.S * R_->dgm[j];
+                eq_.forEachComponent([&](int l, int) { d += eq_.mu(l) * R_->dXdY(l, j); });
+                J[row][R_->SiteFractionPos + j] += factor * d;
+            }
+        eq_.forEachComponent(
+            [&](int l, int column) { J[row][column] -= factor * (p_.x[l] - (R_ ? R_->x[l] : 0.0)); });
+        if (!R_ && eq_.amountMultiplierRow >= 0) J[row][eq_.amountMultiplierRow] -= factor;
+    }
+    void AddByTemperatureGradient(double** J, int row, double factor) const
+    {
+        const double S = eq_.S;
+        J[row][0] += factor * S * (-p_.d2gm(T_, T_) + (R_ ? R_->d2gm(R_->NumUnknowns, R_->NumUnknowns) : 0.0));
+        if (eq_.sites)
+            for (int j = 0; j < p_.NumUnknowns; ++j) J[row][p_.SiteFractionPos + j] -= factor * S * p_.d2gm(T_, j);
+        if (R_ && hasSiteColumns(*R_))
+            for (int j = 0; j < R_->NumUnknowns; ++j)
+                J[row][R_->SiteFractionPos + j] += factor * S * R_->d2gm(R_->NumUnknowns, j);
+    }
+    void AddByAmountGradient(double** J, int row, double factor) const
+    {
+        const double c = factor * eq_.S * kThermFktGasConstant;
+        if (eq_.g.TemperatureUnknown) J[row][0] += c * stepFraction();
+        const int s = eq_.g.StepElement;
+        if (eq_.sites && s >= 0 && s < p_.dXdY.Rows())
+            for (int j = 0; j < p_.NumUnknowns; ++j)
+                J[row][p_.SiteFractionPos + j] += c * temperature() * p_.dXdY(s, j);
+    }
+
+private:
+    double temperature() const { return eq_.g.Temperature + eq_.g.TemperatureOffset; }
+    double stepFraction() const
+    {
+        const int s = eq_.g.StepElement;
+        return s >= 0 && s < p_.x.GetSize() ? p_.x[s] : 0.0;
+    }
+
+    const Equations& eq_;
+    const CVXPhase& p_;
+    const CVXPhase* R_; // the reference phase whose amount follows from the balance
+    int T_;             // index of temperature in dgm and d2gm
+};
+
+// Which condition rows a held phase closes: with both unknowns PrecPhase takes
+// the temperature's multiplier row and PrecPhase1 the element amount's.
+struct HeldRoles
+{
+    bool temperature = false; // adds its DF to the row after T (both unknowns: the PrecPhase role)
+    bool amount = false;      // adds its DF to the row after n (both unknowns: the PrecPhase1 role)
+};
+
+HeldRoles heldRoles(const CVXPhase& p)
+{
+    HeldRoles roles;
+    if (!(p.flags & kHeldBySearch) || isOutOfSystem(p)) return roles;
+    const CVXGibbs& g = *p.Gibbs;
+    if (g.TemperatureUnknown && g.ElementAmountUnknown) {
+        roles.temperature = g.PrecPhase.unchecked() == &p;
+        roles.amount = !roles.temperature && g.PrecPhase1.unchecked() == &p;
+    } else {
+        roles.temperature = g.TemperatureUnknown;
+        roles.amount = g.ElementAmountUnknown;
+    }
+    return roles;
+}
+
+// Positions of the condition unknowns: T and its multiplier, then the element
+// amount and its multiplier.
+int amountPosition(const CVXGibbs& g) { return g.TemperatureUnknown ? 2 : 0; }
+
 } // namespace
 
 void CVXPhase::AddResiduals(double* r)
@@ -190,6 +326,34 @@ void CVXPhase::AddResiduals(double* r)
 
     // Temperature condition.
     if (g.TemperatureUnknown && !(flags & kHeldBySearch) && ny < dgm.GetSize()) r[0] += eq.S * f * dgm[ny];
+
+    // Element-amount condition of a phase that is not held.
+    const int k = amountPosition(g);
+    if (g.ElementAmountUnknown && part && !(flags & kHeldBySearch))
+        r[k] += eq.S * f * GetRelativeChemicalPotential(g.StepElement);
+
+    // Conditions closed by a held phase.
+    if (const HeldRoles roles = heldRoles(*this); roles.temperature || roles.amount) {
+        const HeldCondition df(eq);
+        const double lambdaT = eq.w->TemperatureMultiplier;
+        const double lambdaN = eq.w->ElementAmountMultiplier;
+        const double muStep = eq.componentColumn(g.StepElement) >= 0 ? eq.mu(g.StepElement) : 0.0;
+        const bool both = g.TemperatureUnknown && g.ElementAmountUnknown;
+        if (roles.temperature) {
+            r[0] += lambdaT * df.ByTemperature();
+            r[1] += df.Value();
+            if (both) r[k] += lambdaN * df.ByAmount() - muStep;
+        }
+        if (roles.amount) {
+            if (both) {
+                r[0] += lambdaN * df.ByTemperature();
+                r[k] += lambdaT * df.ByAmount();
+            } else {
+                r[k] += lambdaN * df.ByAmount() - muStep;
+            }
+            r[k + 1] += df.Value();
+        }
+    }
 
     // Amount row.
     if (eq.amountRow) {
@@ -272,6 +436,55 @@ void CVXPhase::AddJacobian(double** J)
         J[0][0] += S * f * d2gm(ny, ny);
         addByAmount(0, S * dgm[ny]);
         for (int j = 0; j < ny; ++j) siteColumn(0, j, S * f * d2gm(ny, j));
+    }
+
+    // Element-amount condition of a phase that is not held.
+    const int k = amountPosition(g);
+    if (g.ElementAmountUnknown && part && !(flags & kHeldBySearch)) {
+        const int step = g.StepElement;
+        addByAmount(k, S * GetRelativeChemicalPotential(step));
+        if (T) J[k][0] += S * f * GetRelativeChemicalPotentialDerivative(step, -1, 0);
+        for (int j = 0; j < ny; ++j) {
+            const double d = GetRelativeChemicalPotentialDerivative(step, UnknownPosition(0, j), UnknownPosition(1, j));
+            siteColumn(k, j, S * f * d);
+        }
+    }
+
+    // Conditions closed by a held phase.
+    if (const HeldRoles roles = heldRoles(*this); roles.temperature || roles.amount) {
+        const HeldCondition df(eq);
+        const double lambdaT = eq.w->TemperatureMultiplier;
+        const double lambdaN = eq.w->ElementAmountMultiplier;
+        const int stepColumn = eq.componentColumn(g.StepElement);
+        const bool both = T && g.ElementAmountUnknown;
+        // J[row] += d(lambda c)/d(unknowns) for the multiplier at `column`.
+        const auto addWeighted = [&](int row, int column, double lambda, bool byTemperature) {
+            if (byTemperature) {
+                J[row][column] += df.ByTemperature();
+                df.AddByTemperatureGradient(J, row, lambda);
+            } else {
+                J[row][column] += df.ByAmount();
+                df.AddByAmountGradient(J, row, lambda);
+            }
+        };
+        if (roles.temperature) {
+            addWeighted(0, 1, lambdaT, true);
+            df.AddValueGradient(J, 1, 1.0);
+            if (both) {
+                addWeighted(k, k + 1, lambdaN, false);
+                if (stepColumn >= 0) J[k][stepColumn] -= 1.0;
+            }
+        }
+        if (roles.amount) {
+            if (both) {
+                addWeighted(0, k + 1, lambdaN, true);
+                addWeighted(k, 1, lambdaT, false);
+            } else {
+                addWeighted(k, k + 1, lambdaN, false);
+                if (stepColumn >= 0) J[k][stepColumn] -= 1.0;
+            }
+            df.AddValueGradient(J, k + 1, 1.0);
+        }
     }
 
     // Amount row.

@@ -160,9 +160,25 @@ TEST_F(DisplacerTest, UnfinishedOrFailedLinesPrintTheirError)
     }
 }
 
-TEST_F(DisplacerTest, NoResultBeforeTheFirstLine)
+TEST_F(DisplacerTest, ResultBeforeTheFirstLineIsEmpty)
 {
-    EXPECT_THROW(displacer_.result(), common::exc::OptionalNotSetException);
+    const ParseResult& result = displacer_.result();
+    EXPECT_EQ(result.status, ParseResult::Ok);
+    EXPECT_EQ(result.node, nullptr);
+    EXPECT_TRUE(result.message.isEmpty());
+}
+
+TEST_F(DisplacerTest, BodyThrowingAnythingStillReleasesTheCaller)
+{
+    engineRecord().hook = [] { throw 42; };
+    std::atomic<bool> returned{false};
+    std::unique_ptr<QThread> caller(QThread::create([&] {
+        displacer_.parse(QStringLiteral("@hook"), 1);
+        returned = true;
+    }));
+    runCaller(caller.get());
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(errorText(), QStringLiteral("unknown exception\n"));
 }
 
 } // namespace

@@ -28,8 +28,8 @@ IfContainer::~IfContainer() = default;
 bool IfContainer::isFinished() const
 {
     for (const Node* child : children()) {
-        const auto* branch = static_cast<const YesCase*>(child);
-        if (branch->parent() != this || !branch->isActive()) continue;
+        const auto* branch = dynamic_cast<const YesCase*>(child);
+        if (!branch || branch->parent() != this || !branch->isActive()) continue;
         const Node* content = branch->child();
         if (!content) return true;
         if (content->isUnfinished()) return false;

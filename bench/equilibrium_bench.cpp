@@ -1,0 +1,132 @@
+// The equilibrium driver on real databases: the phase-addition scan, which
+// runs a nested site-fraction solve per candidate phase, and a binary
+// two-phase equilibrium from a cold and from a warm start.
+#include "bench_support.h"
+
+#include "gibbs/CVXGibbs.h"
+#include "gibbs/CVXSolverWorkArea.h"
+#include "gibbs/CVX_coreApp.h"
+#include "phase/CVXPhase.h"
+
+#include "kernel_helpers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kQuiet = 0x10000;
+
+// The default system linked to a database of the test data with the named
+// elements selected (the first is the reference element); false after skipping.
+bool Link(benchmark::State& state, const char* file, const std::vector<const char*>& elements)
+{
+    const auto dir = vx::bench::testDataSubDir(state, "databases");
+    if (!dir) return false;
+    CVX_coreApp& app = CVX_coreApp::instance();
+    app.ResetKernel();
+    CVXDataMgr& data = app.dataMgr;
+    bool linked = data.OpenDatabaseFile(QString::fromStdString(*dir + "/" + file), CVXDataMgr::Thermodynamic);
+    if (linked) {
+        for (int i = 0; i < data.GetNumElements(); ++i) {
+            bool selected = CompareNoCase(data.GetElement(i)->Name, "VA") == 0;
+            for (const char* name : elements) selected = selected || CompareNoCase(data.GetElement(i)->Name, name) == 0;
+            data.SelectElement(i, selected);
+        }
+        data.SetDefaultReferenceElement(elements.front());
+        linked = data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 0);
+    }
+    if (!linked) state.SkipWithError((std::string(file) + " could not be linked").c_str());
+    return linked;
+}
+
+// Every phase of NiCrAl entered, only FCC_A1 active, at a Ni-rich
+// composition: one scan sets every other phase into the tangent plane of the
+// fcc potentials and picks the phase to add.
+void BM_PhaseAdditionScan(benchmark::State& state)
+{
+    if (!Link(state, "NiCrAl.tdb", {"NI", "AL", "CR"})) return;
+    CVXGibbs& g = CVX_coreApp::instance().defaultGibbs;
+    CVXPhase* fcc = g.GetPhaseHandleByName("FCC_A1", true).unchecked();
+    if (!fcc) {
+        state.SkipWithError("FCC_A1 not found");
+        return;
+    }
+    g.SetTotalAmountOfElementByName("AL", 0.12, false, 1);
+    g.SetTotalAmountOfElementByName("CR", 0.08, false, 1);
+    g.SetTemperature(1273.15, true);
+    g.CalcMode = 2;
+    int candidates = 0;
+    int additions = 0;
+    std::vector<double> dx;
+    for (auto _ : state) {
+        state.PauseTiming();
+        candidates = 0;
+        for (CVXPhase* p = g.PhaseList.unchecked(); p; p = p->Next.unchecked()) {
+            p->flags &= ~static_cast<std::uint32_t>(CVXPhase::FlagSuspended | CVXPhase::FlagDormant |
+                                                    CVXPhase::FlagActive | CVXPhase::FlagFixed);
+            p->f = 0.0;
+            p->SwitchCount = 0;
+            if (p != fcc) ++candidates;
+        }
+        fcc->flags |= CVXPhase::FlagActive;
+        fcc->f = 1.0;
+        g.ExtraIteration = false;
+        g.SelectReferencePhase();
+        g.SetupEquilibriumVariables();
+        g.CalcGibbsEnergies();
+        CVXSolverWorkArea& w = *g.SolverWorkArea;
+        double* x = w.Solution.GetData();
+        g.GetSystemVector(x);
+        g.GetPotentialVector(x);
+        dx.assign(static_cast<size_t>(w.Solution.GetSize()), 0.0);
+        state.ResumeTiming();
+        int n = 0;
+        int m = 0;
+        additions += g.CheckNewtonStep(x, dx.data(), n, m, 2);
+    }
+    state.SetItemsProcessed(state.iterations() * candidates);
+    state.counters["candidates"] = candidates;
+    state.counters["additions"] = benchmark::Counter(additions, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PhaseAdditionScan)->Unit(benchmark::kMicrosecond);
+
+// Pb-Sn at x_Sn = 0.2 and 550 K, inside LIQUID + FCC_A1. Cold: all start
+// values set before every run. Warm: the converged state of the run before,
+// with the temperature moved by 1 K.
+void BM_BinaryEquilibrium(benchmark::State& state, bool warm)
+{
+    if (!Link(state, "pbsn.tdb", {"PB", "SN"})) return;
+    CVXGibbs& g = CVX_coreApp::instance().defaultGibbs;
+    g.SetTotalAmountOfElementByName("SN", 0.2, false, 1);
+    g.SetTemperature(550.0, true);
+    g.SetAllStartValues(0);
+    if (g.CalcEquilibrium(1, kQuiet) > 0) {
+        state.SkipWithError("the first equilibrium failed");
+        return;
+    }
+    long iterations = 0;
+    int failures = 0;
+    double T = 550.0;
+    for (auto _ : state) {
+        if (warm) {
+            T = T == 550.0 ? 551.0 : 550.0;
+            g.SetTemperature(T, true);
+        } else {
+            state.PauseTiming();
+            g.SetAllStartValues(0);
+            state.ResumeTiming();
+        }
+        failures += g.CalcEquilibrium(1, kQuiet) > 0 ? 1 : 0;
+        iterations += g.SolverIterations;
+    }
+    state.counters["iterations"] =
+        benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
+    state.counters["failures"] = failures;
+}
+BENCHMARK_CAPTURE(BM_BinaryEquilibrium, pbsn_cold, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BinaryEquilibrium, pbsn_warm, true)->Unit(benchmark::kMicrosecond);
+
+} // namespace
