@@ -2,7 +2,7 @@
 // Jacobian of all phases; every candidate of the phase-addition scan puts one
 // phase into the tangent plane of the system's potentials.
 #include "alloc_counter.h"
-#include "bench_support.h"
+#include "bench_gibbs.h"
 
 #include "gibbs/CVXGibbs.h"
 #include "gibbs/CVXSolverWorkArea.h"
@@ -19,20 +19,8 @@ namespace {
 // elements selected and every phase active; false after skipping.
 bool LinkAllActive(benchmark::State& state, const char* file)
 {
-    const auto dir = vx::bench::testDataSubDir(state, "databases");
-    if (!dir) return false;
+    if (!vx::bench::linkDefaultSystem(state, file)) return false;
     CVX_coreApp& app = CVX_coreApp::instance();
-    app.ResetKernel();
-    CVXDataMgr& data = app.dataMgr;
-    bool linked = data.OpenDatabaseFile(QString::fromStdString(*dir + "/" + file), CVXDataMgr::Thermodynamic);
-    if (linked) {
-        for (int i = 0; i < data.GetNumElements(); ++i) data.SelectElement(i, true);
-        linked = data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 0);
-    }
-    if (!linked) {
-        state.SkipWithError((std::string(file) + " could not be linked").c_str());
-        return false;
-    }
     CVXGibbs& g = app.defaultGibbs;
     for (CVXPhase* p = g.PhaseList.unchecked(); p; p = p->Next.unchecked())
         p->flags = (p->flags & ~(CVXPhase::FlagSuspended | CVXPhase::FlagDormant)) | CVXPhase::FlagActive;

@@ -1,7 +1,7 @@
 // The equilibrium driver on real databases: the phase-addition scan, which
 // runs a nested site-fraction solve per candidate phase, and a binary
 // two-phase equilibrium from a cold and from a warm start.
-#include "bench_support.h"
+#include "bench_gibbs.h"
 
 #include "gibbs/CVXGibbs.h"
 #include "gibbs/CVXSolverWorkArea.h"
@@ -19,35 +19,12 @@ namespace {
 
 constexpr int kQuiet = 0x10000;
 
-// The default system linked to a database of the test data with the named
-// elements selected (the first is the reference element); false after skipping.
-bool Link(benchmark::State& state, const char* file, const std::vector<const char*>& elements)
-{
-    const auto dir = vx::bench::testDataSubDir(state, "databases");
-    if (!dir) return false;
-    CVX_coreApp& app = CVX_coreApp::instance();
-    app.ResetKernel();
-    CVXDataMgr& data = app.dataMgr;
-    bool linked = data.OpenDatabaseFile(QString::fromStdString(*dir + "/" + file), CVXDataMgr::Thermodynamic);
-    if (linked) {
-        for (int i = 0; i < data.GetNumElements(); ++i) {
-            bool selected = CompareNoCase(data.GetElement(i)->Name, "VA") == 0;
-            for (const char* name : elements) selected = selected || CompareNoCase(data.GetElement(i)->Name, name) == 0;
-            data.SelectElement(i, selected);
-        }
-        data.SetDefaultReferenceElement(elements.front());
-        linked = data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 0);
-    }
-    if (!linked) state.SkipWithError((std::string(file) + " could not be linked").c_str());
-    return linked;
-}
-
 // Every phase of NiCrAl entered, only FCC_A1 active, at a Ni-rich
 // composition: one scan sets every other phase into the tangent plane of the
 // fcc potentials and picks the phase to add.
 void BM_PhaseAdditionScan(benchmark::State& state)
 {
-    if (!Link(state, "NiCrAl.tdb", {"NI", "AL", "CR"})) return;
+    if (!vx::bench::linkDefaultSystem(state, "NiCrAl.tdb", {"NI", "AL", "CR"})) return;
     CVXGibbs& g = CVX_coreApp::instance().defaultGibbs;
     CVXPhase* fcc = g.GetPhaseHandleByName("FCC_A1", true).unchecked();
     if (!fcc) {
@@ -98,7 +75,7 @@ BENCHMARK(BM_PhaseAdditionScan)->Unit(benchmark::kMicrosecond);
 // with the temperature moved by 1 K.
 void BM_BinaryEquilibrium(benchmark::State& state, bool warm)
 {
-    if (!Link(state, "pbsn.tdb", {"PB", "SN"})) return;
+    if (!vx::bench::linkDefaultSystem(state, "pbsn.tdb", {"PB", "SN"})) return;
     CVXGibbs& g = CVX_coreApp::instance().defaultGibbs;
     g.SetTotalAmountOfElementByName("SN", 0.2, false, 1);
     g.SetTemperature(550.0, true);

@@ -1,7 +1,7 @@
 // Every Newton iteration of an equilibrium evaluates all phases and their
 // chemical potentials; every new temperature evaluates all their functions.
 #include "alloc_counter.h"
-#include "bench_support.h"
+#include "bench_gibbs.h"
 
 #include "gibbs/CVXGibbs.h"
 #include "gibbs/CVX_coreApp.h"
@@ -13,24 +13,6 @@
 
 namespace {
 
-// The default system linked to a database of the test data with all its
-// elements selected; false after skipping the benchmark.
-bool LinkDefaultSystem(benchmark::State& state, const char* file)
-{
-    const auto dir = vx::bench::testDataSubDir(state, "databases");
-    if (!dir) return false;
-    CVX_coreApp& app = CVX_coreApp::instance();
-    app.ResetKernel();
-    CVXDataMgr& data = app.dataMgr;
-    bool linked = data.OpenDatabaseFile(QString::fromStdString(*dir + "/" + file), CVXDataMgr::Thermodynamic);
-    if (linked) {
-        for (int i = 0; i < data.GetNumElements(); ++i) data.SelectElement(i, true);
-        linked = data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 0);
-    }
-    if (!linked) state.SkipWithError((std::string(file) + " could not be linked").c_str());
-    return linked;
-}
-
 int PhaseCount(const CVXGibbs& gibbs)
 {
     int count = 0;
@@ -40,7 +22,7 @@ int PhaseCount(const CVXGibbs& gibbs)
 
 void BM_SetTemperatureAndPressure(benchmark::State& state)
 {
-    if (!LinkDefaultSystem(state, "alcrni.tdb")) return;
+    if (!vx::bench::linkDefaultSystem(state, "alcrni.tdb")) return;
     CVXGibbs& gibbs = CVX_coreApp::instance().defaultGibbs;
     // Two temperatures in turn, so that every call evaluates again.
     const double temperatures[2] = {1000.0, 1000.5};
@@ -57,7 +39,7 @@ BENCHMARK(BM_SetTemperatureAndPressure);
 
 void BM_EnergiesAndPotentials(benchmark::State& state)
 {
-    if (!LinkDefaultSystem(state, "alcrni.tdb")) return;
+    if (!vx::bench::linkDefaultSystem(state, "alcrni.tdb")) return;
     CVXGibbs& gibbs = CVX_coreApp::instance().defaultGibbs;
     gibbs.Temperature = 1000.0;
     gibbs.CalcGibbsEnergies();

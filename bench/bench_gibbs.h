@@ -1,0 +1,16 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace vx::bench {
+
+// Resets the kernel and reads a database of the test data into the default
+// Gibbs system with the named elements selected (VA always; all when none
+// are named; the first named one becomes the reference element). False after
+// skipping the benchmark.
+bool linkDefaultSystem(benchmark::State& state, const char* file,
+                       const std::vector<const char*>& elements = {});
+
+} // namespace vx::bench
