@@ -162,8 +162,9 @@ int CVXGibbs::CalcSystemChemicalPotentials()
         if (missing() == 0) return 1;
     }
 
-    // Two missing potentials and two phases that hold the first element: the
-    // potentials solve the two phases' energies per formula unit.
+    // Two missing potentials and two phases: the potentials solve the two
+    // phases' energies per formula unit. A phase need not hold both elements
+    // (two pure solids give mu = G of each), only the system must be regular.
     if (missing() != 2) return 0;
     int e0 = -1;
     int e1 = -1;
@@ -178,7 +179,7 @@ int CVXGibbs::CalcSystemChemicalPotentials()
                             (phase.flags & (CVXPhase::FlagActive | CVXPhase::FlagFixed));
         if (usable && count++ < 2) phases[count - 1] = &phase;
     });
-    if (count != 2 || !phases[0]->ElementStatus[e0] || !phases[1]->ElementStatus[e0]) return 0;
+    if (count != 2) return 0;
     double a[2];
     double b[2];
     double g[2];
@@ -188,12 +189,11 @@ int CVXGibbs::CalcSystemChemicalPotentials()
         b[k] = phase.x[e1] / phase.InvRealSites;
         g[k] = phase.gm / phase.InvRealSites;
     }
-    // Parallel tangent planes leave the potentials unknown.
-    const double determinant = b[0] * a[1] - a[0] * b[1];
-    if (determinant == 0.0 || a[0] == 0.0) return 0;
-    const double mu1 = (g[0] * a[1] - a[0] * g[1]) / determinant;
-    SystemChemicalPotentials[e1] = mu1;
-    SystemChemicalPotentials[e0] = (g[0] - b[0] * mu1) / a[0];
+    // Phases of the same composition leave the potentials unknown.
+    const double determinant = a[0] * b[1] - b[0] * a[1];
+    if (determinant == 0.0) return 0;
+    SystemChemicalPotentials[e0] = (g[0] * b[1] - b[0] * g[1]) / determinant;
+    SystemChemicalPotentials[e1] = (a[0] * g[1] - g[0] * a[1]) / determinant;
     return 1;
 }
 

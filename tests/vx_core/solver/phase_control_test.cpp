@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -383,6 +384,36 @@ TEST_F(PhaseControl, DeactivateOtherPhasesLeavesTheReferencePhaseWithEverything)
     EXPECT_FALSE(Active(solb_));
     EXPECT_TRUE(Active(liquid_));
     EXPECT_DOUBLE_EQ(liquid_->f, 1.0);
+}
+
+// ---- whole runs ----
+
+TEST_F(PhaseControl, ALiquidOnlyStartBelowTheEutecticEndsWithBothSolids)
+{
+    // Below the eutectic (about 692 K) the two pure solids are stable at any
+    // content; their amounts follow the lever rule between x_B = 0 and 1, and
+    // with no phase holding both elements the potentials are the solids'
+    // own energies: mu_A = G(SOLA), mu_B = G(SOLB).
+    struct Case {
+        double T;
+        double xB;
+    };
+    for (const Case c : {Case{600.0, 0.5}, Case{600.0, 0.414}, Case{600.0, 0.6}, Case{650.0, 0.5}, Case{600.0, 0.8}}) {
+        SCOPED_TRACE(testing::Message() << "T " << c.T << " x_B " << c.xB);
+        Prepare(c.T, c.xB, {{liquid_, 1.0}});
+        CVXGibbs& g = Gibbs();
+        ASSERT_LE(g.CalcEquilibrium(1, 0), 0) << printed_.All();
+        EXPECT_FALSE(Active(liquid_));
+        ASSERT_TRUE(Active(sola_));
+        ASSERT_TRUE(Active(solb_));
+        EXPECT_NEAR(sola_->f, 1.0 - c.xB, 1e-9);
+        EXPECT_NEAR(solb_->f, c.xB, 1e-9);
+        EXPECT_NEAR(g.SystemChemicalPotentials[a_], sola_->gm, 1e-6);
+        EXPECT_NEAR(g.SystemChemicalPotentials[b_], solb_->gm, 1e-6);
+        // Both solids lie at their reference energy 0, so the system does too.
+        EXPECT_NEAR(g.SystemGibbsEnergy, 0.0, 1e-6);
+    }
+    EXPECT_EQ(printed_.All().find("unknown global chemical potential"), std::string::npos) << printed_.All();
 }
 
 } // namespace
