@@ -1,6 +1,7 @@
 // The equilibrium driver on real databases: the phase-addition scan, which
 // runs a nested site-fraction solve per candidate phase, and a binary
-// two-phase equilibrium from a cold and from a warm start.
+// two-phase and a ternary three-phase equilibrium from a cold and from a
+// warm start.
 #include "bench_gibbs.h"
 
 #include "gibbs/CVXGibbs.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,15 +72,28 @@ void BM_PhaseAdditionScan(benchmark::State& state)
 }
 BENCHMARK(BM_PhaseAdditionScan)->Unit(benchmark::kMicrosecond);
 
-// Pb-Sn at x_Sn = 0.2 and 550 K, inside LIQUID + FCC_A1. Cold: all start
-// values set before every run. Warm: the converged state of the run before,
-// with the temperature moved by 1 K.
-void BM_BinaryEquilibrium(benchmark::State& state, bool warm)
+struct EquilibriumPoint
 {
-    if (!vx::bench::linkDefaultSystem(state, "pbsn.tdb", {"PB", "SN"})) return;
+    const char* database;
+    std::vector<const char*> elements;
+    std::vector<std::pair<const char*, double>> contents; // mole fractions
+    double T;                                             // K
+};
+
+// Pb-Sn at x_Sn = 0.2 and 550 K, inside LIQUID + FCC_A1.
+const EquilibriumPoint kPbSn{"pbsn.tdb", {"PB", "SN"}, {{"SN", 0.2}}, 550.0};
+// Fe-1Cr-2C (mole %) at 900 K, inside the three-phase field of ferrite,
+// graphite and M7C3.
+const EquilibriumPoint kFeCrC{"ccrfe.TDB", {"FE", "CR", "C"}, {{"CR", 0.01}, {"C", 0.02}}, 900.0};
+
+// Cold: all start values set before every run. Warm: the converged state of
+// the run before, with the temperature moved by 1 K.
+void BM_Equilibrium(benchmark::State& state, const EquilibriumPoint& point, bool warm)
+{
+    if (!vx::bench::linkDefaultSystem(state, point.database, point.elements)) return;
     CVXGibbs& g = CVX_coreApp::instance().defaultGibbs;
-    g.SetTotalAmountOfElementByName("SN", 0.2, false, 1);
-    g.SetTemperature(550.0, true);
+    for (const auto& [element, amount] : point.contents) g.SetTotalAmountOfElementByName(element, amount, false, 1);
+    g.SetTemperature(point.T, true);
     g.SetAllStartValues(0);
     if (g.CalcEquilibrium(1, kQuiet) > 0) {
         state.SkipWithError("the first equilibrium failed");
@@ -86,10 +101,10 @@ void BM_BinaryEquilibrium(benchmark::State& state, bool warm)
     }
     long iterations = 0;
     int failures = 0;
-    double T = 550.0;
+    double T = point.T;
     for (auto _ : state) {
         if (warm) {
-            T = T == 550.0 ? 551.0 : 550.0;
+            T = T == point.T ? point.T + 1.0 : point.T;
             g.SetTemperature(T, true);
         } else {
             state.PauseTiming();
@@ -103,7 +118,9 @@ void BM_BinaryEquilibrium(benchmark::State& state, bool warm)
         benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
     state.counters["failures"] = failures;
 }
-BENCHMARK_CAPTURE(BM_BinaryEquilibrium, pbsn_cold, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_BinaryEquilibrium, pbsn_warm, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Equilibrium, pbsn_cold, kPbSn, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Equilibrium, pbsn_warm, kPbSn, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Equilibrium, ccrfe_cold, kFeCrC, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Equilibrium, ccrfe_warm, kFeCrC, true)->Unit(benchmark::kMicrosecond);
 
 } // namespace
