@@ -6,6 +6,7 @@
 #include "io/locked_sink_manager.h"
 #include "io/sink_manager.h"
 
+#include "printed_text.h"
 #include "test_support.h"
 
 #include <QByteArray>
@@ -20,33 +21,6 @@
 
 namespace vx::test {
 
-// Everything the engine prints while it lives, per category as one text.
-class PrintedText
-{
-public:
-    PrintedText()
-    {
-        auto registry = vx::io::SinkManager::instance();
-        sink_ = static_cast<vx::io::BufferSink*>(registry->addSink(new vx::io::BufferSink("database-reader-test")));
-        registry->addCategory(sink_, vx::io::AllCategories);
-    }
-    ~PrintedText() { vx::io::SinkManager::instance()->removeSink(sink_); }
-    PrintedText(const PrintedText&) = delete;
-    PrintedText& operator=(const PrintedText&) = delete;
-
-    std::string In(std::uint64_t categories) const
-    {
-        std::string out;
-        for (const auto& line : sink_->lines())
-            if (line.category & categories) out += line.text.toStdString();
-        return out;
-    }
-    std::string All() const { return In(vx::io::AllCategories); }
-    void Clear() { sink_->clear(); }
-
-private:
-    vx::io::BufferSink* sink_ = nullptr;
-};
 
 // A manager, a scratch folder for database texts and the printed output.
 class ReaderTest : public ::testing::Test

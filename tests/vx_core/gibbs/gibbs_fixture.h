@@ -11,6 +11,7 @@
 #include "phase/CVXPhase.h"
 
 #include "kernel_helpers.h"
+#include "printed_text.h"
 #include "test_support.h"
 
 #include <QByteArray>
@@ -27,33 +28,6 @@
 
 namespace vx::test {
 
-// Everything the engine prints while it lives, per category as one text.
-class GibbsPrintedText
-{
-public:
-    GibbsPrintedText()
-    {
-        auto registry = vx::io::SinkManager::instance();
-        sink_ = static_cast<vx::io::BufferSink*>(registry->addSink(new vx::io::BufferSink("gibbs-test")));
-        registry->addCategory(sink_, vx::io::AllCategories);
-    }
-    ~GibbsPrintedText() { vx::io::SinkManager::instance()->removeSink(sink_); }
-    GibbsPrintedText(const GibbsPrintedText&) = delete;
-    GibbsPrintedText& operator=(const GibbsPrintedText&) = delete;
-
-    std::string In(std::uint64_t categories) const
-    {
-        std::string out;
-        for (const auto& line : sink_->lines())
-            if (line.category & categories) out += line.text.toStdString();
-        return out;
-    }
-    std::string All() const { return In(vx::io::AllCategories); }
-    void Clear() { sink_->clear(); }
-
-private:
-    vx::io::BufferSink* sink_ = nullptr;
-};
 
 // Element records with their molar masses (IUPAC) for small databases.
 inline constexpr const char* kGibbsTestElements = R"(
@@ -125,7 +99,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    GibbsPrintedText printed_;
+    PrintedText printed_;
 };
 
 } // namespace vx::test

@@ -366,7 +366,7 @@ namespace {
 
 TEST(GibbsObject, DestructionSurvivesAFailingStep)
 {
-    vx::test::GibbsPrintedText printed;
+    vx::test::PrintedText printed;
     const CVXGibbs* address = nullptr;
     CVXGibbs::AddRegistryHooks(4712, nullptr, [](CVXGibbs&) { throw std::runtime_error("hook failed"); });
     {
