@@ -4,6 +4,8 @@
 #include "parser/ParseResult.h"
 #include "parser/Variable.h"
 
+#include <utility>
+
 namespace coline2 {
 
 namespace {
@@ -73,7 +75,11 @@ ParseResult Command::parse(QStringList& tokens, Context& context, bool dryRun, b
     ParseResult result(nullptr, ParseResult::Ok, QString(), context.outputSink());
     setDryRun(dryRun);
 
-    if (executeOnParse_ && (!dryRun || executeIncomplete_) && !flag && body_) body_(coline(), this, tokens, context);
+    if (executeOnParse_ && (!dryRun || executeIncomplete_) && !flag && body_) {
+        ranOnParse_ = true;
+        argumentsOnParse_ = argumentState();
+        body_(coline(), this, tokens, context);
+    }
 
     if (!nameParsed_) {
         if (!acceptsCopy(this, tokens, nullptr)) {
@@ -145,11 +151,34 @@ Command& Command::setPrintName(bool printName)
 
 void Command::execute(QStringList tokens, Context& context)
 {
+    const bool ranOnParse = std::exchange(ranOnParse_, false);
     if (isDryRun()) return;
     const bool finished = isFinished();
     if (!finished && !executeIncomplete_) return;
     if (finished) context.echo();
+    // The parse run is the line's run unless the line has since given the
+    // body other arguments.
+    if (ranOnParse && argumentState() == argumentsOnParse_) return;
     if (body_) body_(coline(), this, tokens, context);
+}
+
+QStringList Command::argumentState() const
+{
+    QStringList state;
+    const auto walk = [&state](const auto& self, const Node& node) -> void {
+        for (const Node* inner : node.children()) {
+            if (inner->isCommand()) continue;
+            if (inner->isVariable()) {
+                if (inner->isReference()) continue;
+                const auto& variable = static_cast<const Variable&>(*inner);
+                state << (variable.isSet() ? QStringLiteral("1") : QStringLiteral("0")) + variable.value().toQString();
+            } else {
+                self(self, *inner);
+            }
+        }
+    };
+    walk(walk, *this);
+    return state;
 }
 
 QList<const Variable*> Command::variables() const

@@ -70,7 +70,8 @@ public:
 
     // Runs the body at the end of a line unless the last parse was a dry run
     // or the grammar is unfinished (unless execute-incomplete). A finished
-    // command echoes the line first.
+    // command echoes the line first. A body that already ran on parse in this
+    // line and would see the same arguments again does not run a second time.
     void execute(QStringList tokens, Context& context);
 
     // Every variable of the grammar (references left out); the variables of a
@@ -102,12 +103,19 @@ private:
     // command as well is written as if they had been given to that command.
     bool mayBeLeftOut() const;
     bool passesLeaveOutTest(const Node& node, const Command& outermost) const;
+    // The state of the command's own arguments (set flag and value of each
+    // variable of its grammar; nested commands keep theirs to themselves).
+    QStringList argumentState() const;
 
     Body body_;
     bool executeIncomplete_ = false;
     bool executeOnParse_ = false;
     bool nameParsed_ = false;
     bool printName_ = true;
+    // Set when the body ran on parse, with the argument state it saw; the
+    // execute that follows consumes it.
+    bool ranOnParse_ = false;
+    QStringList argumentsOnParse_;
 };
 
 } // namespace coline2

@@ -11,6 +11,8 @@
 #include "expr/hooks.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <iostream>
 #include <sstream>
 
@@ -453,6 +455,28 @@ QString Variable::valueString(const Variable& variable)
     double number = 0.0;
     if (evaluate(variable.value_, number)) return QString::number(number, 'g', 6);
     return {};
+}
+
+int Variable::valueInt(const Variable& variable)
+{
+    std::istringstream stream(variable.valueBytes_);
+    int number = 0;
+    if (stream >> number) return number;
+    double evaluated = 0.0;
+    // Out-of-range values are clamped: the conversion itself would be undefined.
+    if (evaluate(variable.value_, evaluated) && !std::isnan(evaluated))
+        return static_cast<int>(std::clamp(evaluated, double(INT_MIN), double(INT_MAX)));
+    return 0;
+}
+
+bool Variable::valueBool(const Variable& variable)
+{
+    std::istringstream stream(variable.valueBytes_);
+    bool truth = false;
+    if (stream >> truth) return truth;
+    double evaluated = 0.0;
+    if (evaluate(variable.value_, evaluated)) return evaluated != 0.0;
+    return false;
 }
 
 void Variable::storeValue(const QString& value)

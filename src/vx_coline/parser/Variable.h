@@ -116,6 +116,13 @@ public:
     // evaluated as a calculation variable (6 significant digits), or an
     // empty text when that fails.
     static QString valueString(const Variable& variable);
+    // The leading integer of the value text ("3.7" gives 3, "1e3" gives 1);
+    // when there is none, the value evaluated as a calculation variable or
+    // expression, truncated toward zero; 0 when both fail.
+    static int valueInt(const Variable& variable);
+    // A leading 0 or 1 of the value text; else the evaluated value, true when
+    // not zero; false when both fail (so words such as "yes" are false).
+    static bool valueBool(const Variable& variable);
 
 private:
     friend class VariableValue;

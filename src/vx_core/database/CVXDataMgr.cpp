@@ -12,6 +12,7 @@
 
 #include "common/kernel_helpers.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <cstring>
@@ -73,17 +74,28 @@ bool CVXDataMgr::OpenDatabaseFile(const QString& name, int kind, bool testMode, 
         printOpenError(name, QStringLiteral("File '%1' can not be read: %2").arg(name, file.errorString()));
         return false;
     }
+    if (!LoadFileBytes(kind, name, file.readAll(), true)) return false;
+    SetStatusFlag(kind == Thermodynamic ? ThermodynamicOpen : kind == Diffusion ? DiffusionOpen : PhysicalOpen, true);
+    print(vx::io::Message, " - OK -", endl);
+    return true;
+}
+
+bool CVXDataMgr::LoadFileBytes(int kind, const QString& name, const QByteArray& fileBytes, bool announce)
+{
     QByteArray raw;
     bool isProtected = false;
     try {
         // The device checks the whole file before it hands out a byte, so a
         // wrong key or a damaged file never reaches the statement reader.
+        QBuffer file;
+        file.setData(fileBytes);
+        file.open(QIODevice::ReadOnly);
         if (std::unique_ptr<QIODevice> plain = crypto::openDecryptingDevice(file)) {
             plain->open(QIODevice::ReadOnly);
             raw = plain->readAll();
             isProtected = true;
         } else {
-            raw = file.readAll();
+            raw = fileBytes;
         }
     } catch (const common::exc::Exception& e) {
         // Only enciphered files raise here: plain ones give a null device.
@@ -92,7 +104,7 @@ bool CVXDataMgr::OpenDatabaseFile(const QString& name, int kind, bool testMode, 
         return false;
     }
 
-    print(vx::io::Message, "opening database '", name, "' ...", endl);
+    if (announce) print(vx::io::Message, "opening database '", name, "' ...", endl);
     currentKind_ = kind;
     vx::database::DatabaseReader reader(*this, kind, name.toUtf8(), isProtected);
     if (!reader.Read(vx::database::decodeDatabaseText(raw))) {
@@ -101,8 +113,7 @@ bool CVXDataMgr::OpenDatabaseFile(const QString& name, int kind, bool testMode, 
     }
     Data(kind).fileName = name;
     Data(kind).isProtected = isProtected;
-    SetStatusFlag(kind == Thermodynamic ? ThermodynamicOpen : kind == Diffusion ? DiffusionOpen : PhysicalOpen, true);
-    print(vx::io::Message, " - OK -", endl);
+    Data(kind).fileBytes = fileBytes;
     return true;
 }
 
@@ -149,6 +160,7 @@ void CVXDataMgr::ClearKind(int kind)
     data.parameters.clear();
     data.fileName.clear();
     data.isProtected = false;
+    data.fileBytes.clear();
 }
 
 const QString& CVXDataMgr::GetFileName(int kind) const

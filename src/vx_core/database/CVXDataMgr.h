@@ -18,6 +18,8 @@
 #include <span>
 #include <vector>
 
+struct ChunkedDataStream;
+
 namespace vx::database {
 class DatabaseReader;
 }
@@ -132,6 +134,24 @@ public:
     const QString& GetFileName(int kind) const;
     // Whether the open file of the kind was protected (enciphered).
     bool IsProtected(int kind) const;
+
+    // ---- section of state and workspace files ----
+
+    // The manager's part of the core section: per kind the name and the bytes
+    // of the file in use exactly as read (a protected file stays enciphered),
+    // the element and phase selections, the constituent texts added after the
+    // analysis, the reference element and the manager's record. True.
+    bool WriteSection(ChunkedDataStream& stream) const;
+    // Restores that part without opening a file: the stored bytes are
+    // analysed again, the selections applied and the flags of what was
+    // restored set (0x2, 0x4 and 0x10000 for thermodynamic data, 0x8 and 0x10
+    // for diffusion, 0x20 and 0x40 for physical data). False for a corrupt
+    // section or data that no longer analyse; every kind is reset then.
+    bool ReadSection(ChunkedDataStream& stream);
+    // The manager's record: the composition block of the default Gibbs
+    // system. Reading first lets that system take the selected elements over.
+    bool Write(ChunkedDataStream& stream) const;
+    bool Read(ChunkedDataStream& stream);
 
     // The kind the reader or the parameter editor works on.
     int GetCurrentKind() const { return currentKind_; }
@@ -299,7 +319,15 @@ private:
         std::vector<PhaseParameters> parameters;
         QString fileName;
         bool isProtected = false;
+        QByteArray fileBytes; // the file as read, still enciphered when protected
     };
+
+    // Deciphers the bytes of a database file when they are enciphered and
+    // analyses them as the file `name` of a kind; `announce` prints "opening
+    // database '<name>' ..." before the analysis. On success the kind keeps
+    // the name, the bytes and whether they were protected; on failure
+    // nothing of the kind is kept.
+    bool LoadFileBytes(int kind, const QString& name, const QByteArray& fileBytes, bool announce);
 
     static bool ValidKind(int kind) { return kind >= Thermodynamic && kind <= Physical; }
     KindData& Data(int kind) { return kinds_[kind - 1]; }

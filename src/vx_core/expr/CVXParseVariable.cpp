@@ -158,6 +158,8 @@ void CVXParseVariable::Reset()
     Function.SetContext(Gibbs);
 }
 
+bool CVXParseVariable::IsValueFormat(const char* format) { return format && isValueFormat(format); }
+
 bool CVXParseVariable::Parse(EvaluationContext* gibbs, const char* text, CVXParseVariable& variable,
                              bool quiet)
 {

@@ -118,6 +118,8 @@ public:
     // bound to Gibbs. The text stays.
     void Reset();
 
+    // Whether a "$%" tail (from its "%" on) is accepted as an output format.
+    static bool IsValueFormat(const char* format);
     // Parses `text` against `gibbs` into `variable`.
     static bool Parse(core::expr::EvaluationContext* gibbs, const char* text,
                       CVXParseVariable& variable, bool quiet = false);

@@ -1,6 +1,7 @@
 #include "expr/CVXCalcVariableCatalogue.h"
 #include "expr/calc_variable_rows.h"
 #include "gibbs/thermodynamic_calc_variables.h"
+#include "states/batch_runs.h"
 
 namespace core::expr {
 
@@ -11,6 +12,7 @@ std::span<const CVXCalcVariableCatalogue::Registration> calcVariableRegistration
     static constexpr CVXCalcVariableCatalogue::Registration kRegistrations[] = {
         &registerCoreCalcVariables,
         &registerThermodynamicCalcVariables,
+        &registerBatchCalcVariables,
     };
     return kRegistrations;
 }

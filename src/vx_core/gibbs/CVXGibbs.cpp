@@ -204,6 +204,7 @@ int CVXGibbs::Reset()
     minimumLiquidFraction = 0.01;
     scheilFlags = 0;
     backDiffusion.SetSize(0);
+    anyBackDiffusion = false;
     DormantAsFixed = false;
 
     TimeStep = 0.0;

@@ -37,6 +37,8 @@ class CVXParseVariable;
 class CVXPhase;
 class CVXPrecipitationDomain;
 class CVXSolidTransformation;
+class TThermFkt;
+class TThermFktMgr;
 struct CVXSolverWorkArea;
 struct ChunkedDataStream;
 
@@ -199,9 +201,70 @@ public:
 
     // ---- information topics ----
 
-    // Lists the topic for the phases whose full name equals `text` (topic 10:
-    // every phase, `count` as option bits) and prints the listing. 1.
-    int SendInfoOn(void* receiver, int topic, const char* text, void* data, int count, int extra);
+    // Builds the text of an information topic and outputs it (printed, or
+    // handed to the receiver of a windowed host). `text` is the phase name of
+    // the one-phase topics, `option` the topic's option, `index` the buffer
+    // of topic 21. Topics that report a failure answer 0; the others 1.
+    int SendInfoOn(void* receiver, int topic, const char* text, void* unused, int option, int index);
+    // The names of the solver's unknowns, in the order of the solver vector,
+    // appended to `names`.
+    void GetSolverVariableNames(myCArray<CVXString>& names);
+    // The number of solver unknowns of the current equation system.
+    int GetNumSolverVariables() const;
+
+    // ---- settings reports ----
+    // Each refills one process-wide text and returns it; valid until the next report.
+
+    const char* WriteOutKineticInfoForSimulation();
+    const char* WriteOutKineticInfoForTTPSimulation();
+    const char* WriteOutTTPBufferContents();
+    const char* WriteOutStepInfo();
+
+    // ---- export file ----
+
+    // Opens (closing any open one) for writing text; `mode` adds Append or Truncate.
+    bool OpenExportFile(const QString& name, QIODevice::OpenMode mode);
+    // Empty while no export file is open.
+    const QString& GetExportFileName();
+    const QString& GetExportFilePath();
+    bool CloseExportFile();
+    // Empties the open file (deleted and opened again); whether the delete succeeded.
+    bool ClearExportFile();
+    // One line of the format's values: 1 written, 0 not written (no file or a
+    // name that does not evaluate), 8 fewer names than the format's arguments.
+    int FileExportVariables(const char* format, const char* const* names);
+    // One line per line of the active buffer; module 0 core, 3 region.
+    bool FileExportBufferVariables(const char* format, const char* const* names, int module);
+
+    // Each descriptor (its "%0%" placeholder the class index) valued over the
+    // size classes in use of its precipitate, or over the grain-size classes
+    // of its precipitation domain; one output array per descriptor, long
+    // enough for those classes. False for a descriptor that cannot be read.
+    bool GetParticleArrayVariables(const char* const* descriptors, double* const* values, int count);
+    bool GetGrainArrayVariables(const char* const* descriptors, double* const* values, int count);
+
+    // ---- precipitate size distributions ----
+    // Column 0 radius, 1 number, then one composition value per site-fraction
+    // variable. A null handle raises the handle's error.
+
+    // 0.0 for a class beyond those in use; false outside the array.
+    bool GetPrecipitateArrayValue(CVXPhaseHandle phase, int sizeClass, int column, double& value) const;
+    // False outside the array; a class at or past those in use raises their number.
+    bool SetPrecipitateArrayValue(CVXPhaseHandle phase, int sizeClass, int column, double value);
+    // The site fractions from the number-weighted mean composition of the
+    // classes in use; false without precipitates.
+    bool SetCompositionFromPrecArray(CVXPhaseHandle phase);
+    // Text files ("%.12e", tabs, "\r\n"); false, silently, for a phase that
+    // is no kinetic precipitate. A failed import leaves the array unchanged.
+    bool ExportPrecipitateDistribution(CVXPhaseHandle phase, const char* fileName);
+    bool ImportPrecipitateDistribution(CVXPhaseHandle phase, const char* fileName);
+
+private:
+    bool ListPhasesWithCompositions(void* receiver, int compositionFlags);
+    bool ListPhaseStatusSummary(void* receiver);
+    bool ListFunctions(void* receiver, int option);
+
+public:
 
     // ---- composition ----
 
@@ -230,6 +293,63 @@ public:
     bool WriteCompositionBlock(ChunkedDataStream& stream) const;
     bool ReadCompositionBlock(ChunkedDataStream& stream);
 
+    // ---- composition tables and composition files ----
+    // Table indices and columns are range-checked: the failure value and no
+    // change for any index outside the tables or elements.
+
+    // A new table of the system composition in CompositionUnit becomes the
+    // active one. Always 1.
+    int CreateNewCompositionTable(const char* name);
+    int GetNumberOfCompositionTables() const { return CompositionTables.GetSize(); }
+    // 1, 0 out of range. The active table stays active (its index follows it);
+    // removing the active table activates the one before it.
+    int RemoveCompositionTable(int index);
+    // -1 clears the active table. With apply, the table's values become the
+    // system composition (the reference element and the vacancy excepted).
+    bool SetActiveCompositionTable(int index, bool apply);
+    int GetActiveCompositionTableIndex() const { return ActiveCompositionTable; }
+    // First table of that name ignoring case; -1 none.
+    int GetCompositionTableIndex(const char* name) const;
+    // Kinds: 1 name (text), 2 unit (converts to unit `column`), 3 value of
+    // element `column`, 4 reference element := `column`.
+    bool SetCompositionTableProperty(int table, int kind, int column, double value, const char* text);
+    // Kinds as above: 1 text := the name (not copied), 2 intValue := unit,
+    // 3 doubleValue := value of element *intValue, 4 intValue := reference
+    // element. 1, or 0.
+    int GetCompositionTableProperty(int table, int kind, int* intValue, double* doubleValue, const char** text) const;
+    // Recomputes the values in another unit (1-6; any other code only
+    // changes the unit). False when the table's values do not match the
+    // elements, or for u-fractions without a substitutional element.
+    bool ConvertCompositionTable(int table, int unit);
+    // The system composition as a composition file (little-endian): the
+    // reference element's symbol, "1" for a weight-based CompositionUnit
+    // else "0", the element count, the symbols, the mole fractions and the
+    // weight percents.
+    bool SaveComposition(const char* fileName) const;
+    // Applies a composition file: elements matched by symbol, the reference
+    // element and the unit kind restored. False, nothing changed, for a file
+    // that cannot be read, is malformed or names an unknown element.
+    bool ReadComposition(const char* fileName);
+    // Prints the contents of a composition file (Message). False for a null
+    // name or a file that cannot be read.
+    bool ViewCompositionFile(const char* fileName) const;
+
+    // ---- registered user variables of the active buffer ----
+
+    // The lines of the active buffer (ascending) under whose index some
+    // registered user variable has no value stored.
+    QList<int> LinesMissingVariableValues() const;
+
+    // ---- stream form of the whole system ----
+
+    // Writes the system's record (conditions, states, buffers, phases,
+    // domains, tables, functions, variables and every setting). True.
+    bool Write(ChunkedDataStream& stream);
+    // Reads a record into this system, which holds no phases yet; relinks the
+    // phases against the database manager mid-read. False for a corrupt or
+    // truncated record (the system is then in a consistent but partial state).
+    bool Read(ChunkedDataStream& stream);
+
     // ---- equation-system layout, solver vector, state rows ----
 
     // Structural count; 0 when the system has elements but no vacancy.
@@ -245,6 +365,21 @@ public:
     void RestoreSystemVector();
     int StoreStateRow(int row);
     int LoadStateRow(int row);
+
+    // ---- step value control of the stepped calculations ----
+
+    // initialise: orders the range, places the first value, chooses the
+    // direction of the first pass and prepares the system for the step type;
+    // otherwise turns at the end of the first pass, or computes, rounds,
+    // clamps and applies the next value. 1 on success; 0 when the set-up
+    // failed or the value no longer advances (both reported).
+    int SetStepValue(bool initialise);
+    // The system u-fraction of the element when a phase that is not suspended
+    // para-constrains it (constraint kind 3); false otherwise.
+    bool GetParaEquilibriumConstraint(int element, double& value) const;
+    // The value as the element's constraint in every phase that
+    // para-constrains it, suspended ones included. 1.
+    int SetParaEquilibriumConstraint(int element, double value);
 
     // ---- temperature, pressure and system energies ----
 
@@ -305,6 +440,80 @@ public:
     // fractions that minimise its energy at the system's potentials. 1.
     int SetSiteFractionsByChemPot();
 
+    // ---- stepped equilibrium, solubility searches and T0 ----
+    // Results: the solver status (below 1 converged, 5 user break) unless
+    // said otherwise.
+
+    // A stepped calculation of the given type with these settings (types 1-6:
+    // 1 on success, 0 on failure; type 100: the Scheil result). The optional
+    // arrays hold one active flag per solid transformation and one
+    // back-diffusion flag per element. Always on the calling thread.
+    int CalcEquilibriumStep(int type, int element, CVXPhaseHandle stepPhase, CVXPhaseHandle t0Dependent,
+                            CVXPhaseHandle t0Parent, double t0Offset, double minimumLiquid, double start, double stop,
+                            double width, const std::int32_t* transformationActive,
+                            const std::int32_t* backDiffusionFlags, std::int32_t flags, int inCallingThread = 1);
+    // The loop of types 1-6; true when the last status is converged. The
+    // system is as before afterwards, apart from the buffer lines.
+    bool RunEquilibriumStep();
+    // Compares the presence of every phase with the snapshot: 2 no change,
+    // 6 one phase came (and at most one went), 5 one went, 1 anything else.
+    int DetectPhaseJunction(const std::int32_t* snapshot, std::int32_t* current, CVXPhaseTracker& changed);
+    // The T0 search after checking both handles (flags 1 forces the parent
+    // composition).
+    int CalcT0Temperature(CVXPhase* parent, CVXPhase* dependent, double offset, std::int32_t flags);
+    // The temperature at which the phase is just stable at zero amount; 1 for
+    // a suspended phase.
+    int FindSolubilityTemperature(CVXPhaseHandle phase);
+    // 1 when the handle names no phase of this system, else 0 after the search.
+    int CalcSolubilityTemperature(CVXPhase* phase, int unused);
+    // The element content at which the target is just stable at zero amount
+    // (with a second phase also the temperature where both are).
+    int CalcSolubilityElementContent(CVXPhaseHandle target, CVXPhaseHandle second, int element, int flags);
+    int SolubilitySearch(CVXPhaseHandle target, CVXPhaseHandle second, int element, int flags);
+    // Secant search over ordinary equilibria: 0 converged, 1 gave up, or the
+    // status of a failed equilibrium.
+    int ExtrapolateSolubility(CVXPhaseHandle target, int element);
+    // The temperature at which Gm(parent) - offset = Gm(dependent); 1 for an
+    // empty handle.
+    int SearchT0Temperature(CVXPhaseHandle parent, CVXPhaseHandle dependent, double offset, int flags);
+    // The trap partitions of every precipitation domain. 1.
+    int CalcPartitionRatios();
+
+    // ---- solid transformations ----
+
+    // A new record with the defaults appended to the list; null for a null
+    // or empty name or one that a record has (case ignored).
+    CVXSolidTransformation* CreateTransformation(const char* name);
+    CVXSolidTransformation* FindTransformation(const char* name) const;
+    // 1 when the record was in the list (it is destroyed), else 0.
+    int DeleteTransformation(CVXSolidTransformation* record);
+    // Type and active are always stored; a null phase name leaves its phase,
+    // an unknown one empties it; numbers are stored unchecked. 1.
+    int SetTransformationParameters(CVXSolidTransformation* record, int type, int active, const char* fromPhase,
+                                    const char* toPhase, const char* equiPhase, bool setOnlyPhaseFraction,
+                                    double upperTemperature, double lowerTemperature, int inCelsius, double avramiK,
+                                    double avramiN, double koistinenMarburger, double maxPhaseFraction,
+                                    int tableIndex);
+    // The phase names are full names, empty for no phase. 1.
+    int GetTransformationParameters(const CVXSolidTransformation* record, int& type, int& active,
+                                    CVXString& fromPhase, CVXString& toPhase, CVXString& equiPhase,
+                                    bool& setOnlyPhaseFraction, double& upperTemperature, double& lowerTemperature,
+                                    int& inCelsius, double& avramiK, double& avramiN, double& koistinenMarburger,
+                                    double& maxPhaseFraction, int& tableIndex) const;
+
+    // ---- Scheil solidification ----
+
+    // Creates the missing "_S" companions of the solid candidates and sets
+    // the companions' status. False after a refusal or an error.
+    bool CreateScheilSolidPhases(int withBackDiffusion);
+    // Every unsuspended phase of a kind other than 0 dormant (without back
+    // diffusion), or held at its amount and at the contents of the elements
+    // that do not diffuse back. 1.
+    int SetScheilSolidPhaseStatus(int withBackDiffusion);
+    // The Scheil run of step type 100 on the Scheil settings. 1 when it ended
+    // converged (stop temperature or minimum liquid fraction), else 0.
+    int RunScheilCalculation();
+
     // Requests of the equilibrium solver: residuals and Jacobian at x (1),
     // the Jacobian into the copy matrix (n), one doubling of the iteration
     // limit (0 go on, 1 stop) and the trivial equilibrium without Newton (0).
@@ -356,6 +565,115 @@ public:
     int GetCalcVariable(const char* text, double& value, bool namesOnly, bool quiet, int node = -2, int phase = -1);
     int GetParsedCalcVariable(CVXParseVariable& descriptor, double& value, bool namesOnly, bool quiet);
 
+    // ---- user and string variables ----
+    // Names compare ignoring case. Operations that take "::" names work on
+    // the default system with the name behind the colons; from any other
+    // system four colons address the default system's plain name, while on
+    // the default system "::::s" names the variable "::s".
+
+    // The system a name addresses; `name` is moved past the colons.
+    CVXGibbs& SystemForName(const char*& name);
+    // Null outside 0..count-1.
+    const char* GetVariableName(int index) const;
+    // 1; 0 after printing "Could not identify variable '<old>'".
+    int RenameVariable(const char* oldName, const char* newName);
+    // "::". 1, or 0 when there is no such variable.
+    int RemoveVariable(const char* name);
+    // Stores the host's value of every registered variable under the active state.
+    void UpdateUserVariables();
+    int GetStringVariableIndex(const char* name) const;
+    const char* GetStringVariableName(int index) const;
+    // 1; 0 after printing "Could not identify string variable '<old>'".
+    int RenameStringVariable(const char* oldName, const char* newName);
+    // "::". 1 with the text of the string variable, else of the built-in
+    // io_application_directory, io_working_directory or io_last_file_path
+    // (one Latin-1 text that the next built-in answer overwrites); 0 with
+    // `text` untouched.
+    int GetVariableString(const char* name, const char*& text);
+    // "::". An existing string variable takes the value; a new non-empty name
+    // that is no user variable or function becomes one. 1, or 0.
+    int SetVariableString(const char* name, const char* value);
+    // "::". 1, or 0 when not found.
+    int RemoveStringVariable(const char* name);
+    // Whether the whole text matches StringVariableRegExp (case-sensitive).
+    bool IsValidStringVariableName(const char* text) const;
+    // The number of "%" not directly preceded by "\". Always 1.
+    static int GetNumVarArgs(const char* format, int& count);
+    // Formats `format` into the string variable `target` ("::" allowed), one
+    // argument text per placeholder %[-+ #0]*[width][.precision]<s|d|e|g|f>
+    // (width and precision at most 100): "s" takes the text, "d" the value of
+    // the text as a calculation variable or expression cut to an integer,
+    // "e", "g" and "f" that value. "\%" gives "%", other text is copied. 0,
+    // the target unchanged, for any other placeholder ("s" with a flag but
+    // "-", "d" with "#" included), fewer than the placeholders' count of
+    // arguments or an argument that does not evaluate;
+    // else the result of SetVariableString.
+    int FormatVariableString(const char* format, const char* const* args, int argCount, const char* target);
+
+    // ---- built-in variables ----
+    // 1 with the value when the name (any case) is a built-in variable
+    // ("test_result", the database states, the local date and time,
+    // "last_tmt_segment_index", "last_bc_index"); 0 with `value` untouched.
+    int GetBuiltInVariable(const char* name, double& value) const;
+    bool BuiltInVariable(const char* name, double& value) override;
+
+    // ---- thermodynamic-function managers ----
+    // A manager handle is accepted only when it is one of the database
+    // manager's or of a phase of a live system, and a function index only
+    // inside its manager; anything else gives the failure value unchanged.
+
+    // 1, 2, 3: the database manager's thermodynamic, diffusion, physical
+    // functions; 10: the phase's parameters; 11, 12: the phase's diffusion or
+    // physical manager `index`. Null otherwise.
+    TThermFktMgr* GetThermFktMgrHandle(int type, CVXPhase* phase, int index);
+    static bool IsKnownThermFktMgr(const TThermFktMgr* manager);
+    // -1 for an unknown manager.
+    int GetTFM_NumFunctions(const TThermFktMgr* manager) const;
+    // The listing in one process-wide text, valid until the next call; null
+    // on failure. `phase` (optional) receives the function's phase.
+    const char* GetTFM_FunctionData(const TThermFktMgr* manager, int index, int listFlags, CVXPhase** phase);
+    // Kind 2: new temperature-range polynomials; kind 4: "0" disables the
+    // function, any other integer enables it. The function is evaluated again
+    // at the system's T and p. False on failure and for other kinds.
+    bool SetTFM_FunctionData(const TThermFktMgr* manager, int index, const char* text, int kind);
+    // The first function that matches, or -1.
+    int LookupTFM_Function(const TThermFktMgr* manager, const char* name, const char* constituents, int order,
+                           int element) const;
+    // Parses and adds one parameter statement (types 10-12 switch the
+    // database kind to 1-3 first). 1, or 0 after "error appending function
+    // '<text>'". `out` (optional) is set to null.
+    int AppendTFM_Parameter(const char* text, int type, TThermFkt** out);
+
+    // ---- user functions ----
+    // GetFunctionData, SetFunctionData and RemoveFunction take "::" names.
+
+    int GetNumberOfFunctions() const { return FunctionNames.GetSize(); }
+    int GetFunctionIndex(const char* name) const;
+    int GetFunctionDataIndex(int index, const char*& name, const char*& expression) const;
+    int GetFunctionData(const char* name, const char*& expression);
+    int GetFunctionValue(int index, double& value);
+    int RenameFunction(const char* oldName, const char* newName);
+    // The new index, or -1 (name taken, or no expression).
+    int CreateNewFunction(const char* name, const char* expression);
+    // Known name: 1 (-1 without expression). Unknown name: CreateNewFunction,
+    // or -1 when a user or string variable bears it.
+    int SetFunctionData(const char* name, const char* expression);
+    int RemoveFunction(const char* name);
+
+    // ---- global tables and arrays ----
+    // Look-ups of a "::" name give -2 on any system but the default one;
+    // creations move to the default system.
+
+    int GetTableIndex(const char* name) const;
+    int GetTableCount() const { return GlobalTables.GetSize(); }
+    int CreateNewTable(const char* name);
+    // 1, or 0 when the table is not one of this system.
+    int RemoveTable(const CVXGlobalTable* table);
+    int GetGlobalArrayIndex(const char* name) const;
+    int GetGlobalArrayCount() const { return GlobalArrays.GetSize(); }
+    int CreateNewGlobalArray(const char* name);
+    int RemoveGlobalArray(const CVXGlobalArray* array);
+
     // ---- evaluation context of expressions and descriptors ----
 
     bool UserVariable(const char* name, double& value) override;
@@ -371,6 +689,36 @@ public:
 
     CVXPrecipitationDomain* GetPrecipitationDomain(int index) const;
     int GetPrecipitationDomainIndex(const char* name) const;
+
+    // ---- copies from another system (this system is the target) ----
+    // Calculation nodes are built from the default system with these; each
+    // copies one group of members and keeps every other member.
+
+    // The default system's phases as this system's, then the equation counts,
+    // the work area and the buffer "_default_". The default system itself is
+    // left alone. 1; 0 when a phase cannot be copied.
+    int CreatePhasesFromDefault();
+    // The state of every phase, phase by phase, and the element amounts. The
+    // full names must agree position by position; otherwise nothing is copied
+    // and the answer is false.
+    bool CopyPhaseProperties(CVXGibbs& source);
+    // The precipitation domains, rebuilt on this system's phases. 1.
+    int CopyPrecipitationDomains(CVXGibbs& source);
+    // Without a source these print "error: source gibbs non existant" and
+    // give 0; else 1. Functions, tables and arrays become copies owned by
+    // (and, for functions, bound to) this system.
+    int CopyVariables(const CVXGibbs* source);
+    int CopyFunctions(const CVXGibbs* source);
+    int CopyTables(const CVXGibbs* source);
+    int CopyGlobalArrays(const CVXGibbs* source);
+    // The precipitation-kinetics run settings. The heat treatment is taken
+    // over by name (a treatment of the default system as "::name"), never as
+    // a pointer into the source's list. 1.
+    int CopyKineticSettings(CVXGibbs& source);
+    // HeatTreatment looked up again by HeatTreatmentName (left as it is when
+    // the name is empty), so that a treatment deleted meanwhile is never
+    // used. The result.
+    CVXHeatTreatment* ResolveHeatTreatment();
 
     // ---- derived phases: composition sets, variants, precipitates ----
     // Handles given by callers are checked first (GetCheckedPhase); every
@@ -448,9 +796,38 @@ public:
     int GetSublatticeAndPosFromSFVar(CVXPhase* phase, int variable, int* sublattice, int* position) const;
 
     // Kinetic properties of a phase by code (2: the precipitate alias, as
-    // text). 1 when the code was served, 0 for no phase or an unknown code.
+    // text; 1901-1906 and 1907-1912: coefficient and exponent texts of the
+    // composition dependencies 0-5 for the element given as the integer).
+    // 1 when the code was served, 0 for no phase, an unknown code or an
+    // element outside the phase's lists.
     int GetKineticPropertyFromHandle(CVXPhase* phase, int code, int* intValue, double* doubleValue, char** text) const;
     int SetKineticPropertyFromHandle(CVXPhase* phase, int code, int intValue, double doubleValue, const char* text);
+
+    // ---- deformation control, size distributions, precipitation domains ----
+
+    // The deformation mode (1 strain rate with plastic flow, 2 strain rate
+    // with elastic loading, 3 stress load, 4 current stress), the strain rate
+    // and the stress load from EpsDot and StressLoad, or from the heat
+    // treatment's current segment when both are 0. 1, or 0 when no segment
+    // covers the time or both values are set.
+    int GetDeformationControl(unsigned int& mode, double& strainRate, double& stressLoad);
+    // Splits a strain increment into its elastic and plastic parts by the
+    // deformation mode at the active domain's yield strength. 0 without an
+    // ActivePrecipitationDomain, else 1.
+    int SplitStrainIncrement(double increment, double strainRate, double& elastic, double& plastic, double& stress);
+    // The deformation axis, mode and strain-rate tensor of the current
+    // segment (axis 0, mode 1 and zeros outside a heat treatment). 1, or 0
+    // after reporting why the tensor cannot be had.
+    int GetStrainRateTensor(int& defAxis, int& defMode, double tensor[9]);
+    // n radii and their number densities (a new[] array of 2n doubles that
+    // the caller owns) following distribution `kind` (0 normal, 1 log-normal,
+    // 2 Lifshitz-Slyozov-Wagner, 3 Wagner, 4 Rayleigh), scaled to the volume
+    // fraction x. The number of radii; -1 with nothing allocated for x <= 0,
+    // n < 1, an unknown kind or densities that cannot be scaled.
+    int CreateSizeDistribution(int kind, int n, double x, double rmin, double s, double rmax, double w, CVXPhase* phase,
+                               double** out);
+    // A new precipitation domain of that name with the matrix phase; its index.
+    int CreatePrecipitationDomain(const char* name, CVXPhase* matrix);
 
 signals:
     void bufferDataChanged();
@@ -610,6 +987,7 @@ public:
     double minimumLiquidFraction = 0.01;
     std::int32_t scheilFlags = 0;
     myCArray<std::int32_t> backDiffusion; // per element
+    bool anyBackDiffusion = false;
     bool DormantAsFixed = false;
 
     // ---- precipitation-kinetics run settings ----

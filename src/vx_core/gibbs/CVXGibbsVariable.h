@@ -13,11 +13,16 @@ struct CVXGibbsVariable
     bool registered = false;
     QHash<int, double> values;
 
-    // Registered: the value of the current system's active state (none
-    // without one); otherwise the value under key 0 (0.0 when it is missing),
-    // none while no value was ever stored.
+    // Registered: the host's user-variable callback answers when it is set,
+    // whatever is stored; without it the value of the current system's active
+    // state (none without one). Otherwise the value under key 0 (0.0 when it
+    // is missing), none while no value was ever stored.
     std::optional<double> GetValue() const;
     // Stores the value under key 0; a registered variable is left unchanged
     // (false), its values come from the host.
     bool SetValue(double value);
+    // A registered variable that has a value stores, under the current
+    // system's active state, the callback's value (-1.0 without a callback).
+    // Nothing for other variables.
+    void Update();
 };

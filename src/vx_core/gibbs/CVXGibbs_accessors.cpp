@@ -391,7 +391,22 @@ int CVXGibbs::GetSublatticeAndPosFromSFVar(CVXPhase* phase, int variable, int* s
 
 // ---- kinetic properties ----
 
-int CVXGibbs::GetKineticPropertyFromHandle(CVXPhase* phase, int code, int* /*intValue*/, double* /*doubleValue*/,
+namespace {
+
+// The per-element expression of the composition dependencies: codes 1901 to
+// 1906 the coefficients, 1907 to 1912 the exponents of dependencies 0 to 5.
+// Null for another code or an element outside the list.
+CVXFunction* compositionDependency(CVXKineticsMgr& kinetics, int code, int element)
+{
+    if (code < 1901 || code > 1912) return nullptr;
+    std::vector<CVXFunction>& list = kinetics.elementLists[CVXKineticsMgr::CompositionCoefficient0 + (code - 1901)];
+    if (element < 0 || element >= static_cast<int>(list.size())) return nullptr;
+    return &list[static_cast<size_t>(element)];
+}
+
+} // namespace
+
+int CVXGibbs::GetKineticPropertyFromHandle(CVXPhase* phase, int code, int* intValue, double* /*doubleValue*/,
                                            char** text) const
 {
     const CVXPhaseHandle checked = GetCheckedPhase(phase);
@@ -400,11 +415,17 @@ int CVXGibbs::GetKineticPropertyFromHandle(CVXPhase* phase, int code, int* /*int
     case 2:
         if (text) *text = const_cast<char*>(checked->KinMgr.alias.GetString());
         return 1;
-    default: return 0;
+    default: {
+        // The element comes in through the integer argument.
+        CVXFunction* const e = intValue ? compositionDependency(checked->KinMgr, code, *intValue) : nullptr;
+        if (!e || !text) return 0;
+        *text = const_cast<char*>(e->GetFuncDesc());
+        return 1;
+    }
     }
 }
 
-int CVXGibbs::SetKineticPropertyFromHandle(CVXPhase* phase, int code, int /*intValue*/, double /*doubleValue*/,
+int CVXGibbs::SetKineticPropertyFromHandle(CVXPhase* phase, int code, int intValue, double /*doubleValue*/,
                                            const char* text)
 {
     const CVXPhaseHandle checked = GetCheckedPhase(phase);
@@ -413,6 +434,12 @@ int CVXGibbs::SetKineticPropertyFromHandle(CVXPhase* phase, int code, int /*intV
     case 2:
         checked->KinMgr.alias = text ? text : "";
         return 1;
-    default: return 0;
+    default: {
+        CVXFunction* const e = compositionDependency(checked->KinMgr, code, intValue);
+        // A text that does not parse yet is kept and tried again on use.
+        if (!e || !text) return 0;
+        CVXGibbs* const owner = checked->KinMgr.GetGibbs() ? checked->KinMgr.GetGibbs() : this;
+        return e->SetFuncDesc(text, owner, true, true) ? 1 : 0;
+    }
     }
 }

@@ -166,7 +166,7 @@ int CVXGibbs::UpdateActiveBufferHeader(int kind)
     StepParentT0PhaseHandle = header.StepParentT0PhaseHandle.unchecked();
     StepDepT0PhaseHandle = header.StepDepT0PhaseHandle.unchecked();
     t0DfmOffsetValue = header.t0StepValue;
-    stepInWeightPercent = header.weightUnits;
+    stepInWeightPercent = header.weightUnits != 0 ? 1 : 0;
     varyGlobalComposition = header.varyGlobalComposition;
     varyParaConstraints = header.varyParaConstraints;
     start = header.rangeStart;

@@ -41,7 +41,11 @@ bool CVXGibbs::SetReferenceElement(int element)
     // make the reference element a row that does not exist.
     if (element >= Elements.GetSize()) return false;
     if (element < 0 && ReferenceElement >= Elements.GetSize()) return false;
+    const bool changed = (element < 0 ? -1 : element) != ReferenceElement;
     ReferenceElement = element < 0 ? -1 : element;
+    // The step range, equilibrium temperature and molar volume that belong
+    // to the new reference element.
+    if (changed && ReferenceElement >= 0) ReadReferenceElementDefaults();
     for (CVXPhase* phase = PhaseList.unchecked(); phase; phase = phase->Next.unchecked()) phase->UpdateMatrixFlag(false);
     if (PhaseList.unchecked() && SetupEquationSystem() && App) SetKernelFlags(CVX_coreApp::SystemLinked);
     return true;

@@ -4,6 +4,8 @@
 // evaluation context.
 #include "gibbs/CVXGibbs.h"
 
+#include "gibbs/CVXNode.h"
+#include "gibbs/CVXNodeGroup.h"
 #include "gibbs/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXPrecipitationDomain.h"
@@ -26,29 +28,11 @@ constexpr int kBufferKind = 100;
 constexpr int kTableKind = 101;
 constexpr int kArrayKind = 102;
 
-// The system a name addresses: a leading "::" sends it to the default system;
-// there, on behalf of another system, a second "::" is dropped as well.
-CVXGibbs& addressedSystem(CVXGibbs& asked, const char*& name)
-{
-    if (name[0] != ':' || name[1] != ':') return asked;
-    CVXGibbs& defaultSystem = CVX_coreApp::instance().defaultGibbs;
-    name += 2;
-    if (&asked != &defaultSystem && name[0] == ':' && name[1] == ':') name += 2;
-    return defaultSystem;
-}
-
 template <class Named>
 int indexByName(const myCArray<Named*>& list, const char* name)
 {
     for (int i = 0; i < list.GetSize(); ++i)
         if (list[i] && CompareNoCase(list[i]->GetName().GetString(), name) == 0) return i;
-    return -1;
-}
-
-int indexByName(const myCArray<CVXString>& names, const char* name)
-{
-    for (int i = 0; i < names.GetSize(); ++i)
-        if (CompareNoCase(names[i].GetString(), name) == 0) return i;
     return -1;
 }
 
@@ -86,7 +70,7 @@ int CVXGibbs::GetVariableIndex(const char* name) const
 int CVXGibbs::GetVariableValue(const char* name, double& value)
 {
     if (!name) return 0;
-    CVXGibbs& gibbs = addressedSystem(*this, name);
+    CVXGibbs& gibbs = SystemForName(name);
     const int index = gibbs.GetVariableIndex(name);
     if (index < 0) return 0;
     const std::optional<double> v = gibbs.Variables[index].GetValue();
@@ -98,13 +82,12 @@ int CVXGibbs::GetVariableValue(const char* name, double& value)
 int CVXGibbs::SetVariableValue(const char* name, double value, bool registered)
 {
     if (!name) return 0;
-    CVXGibbs& gibbs = addressedSystem(*this, name);
+    CVXGibbs& gibbs = SystemForName(name);
     // Only the system itself registers its own variables.
     if (&gibbs != this) registered = false;
     const int index = gibbs.GetVariableIndex(name);
     if (index >= 0) return gibbs.Variables[index].SetValue(value) ? 1 : 0;
-    if (!*name || indexByName(gibbs.FunctionNames, name) >= 0 || indexByName(gibbs.StringVariableNames, name) >= 0)
-        return 0;
+    if (!*name || gibbs.GetFunctionIndex(name) >= 0 || gibbs.GetStringVariableIndex(name) >= 0) return 0;
     CVXGibbsVariable variable;
     variable.name = name;
     variable.registered = registered;
@@ -146,7 +129,7 @@ bool CVXGibbs::UserVariable(const char* name, double& value)
 
 CVXFunction* CVXGibbs::UserFunction(const char* name)
 {
-    const int index = name ? indexByName(FunctionNames, name) : -1;
+    const int index = GetFunctionIndex(name);
     return index >= 0 && index < Functions.GetSize() ? Functions[index] : nullptr;
 }
 
@@ -171,7 +154,7 @@ int CVXGibbs::ResolveIndex(int kind, const char* text)
 
 QString CVXGibbs::Label() const
 {
-    // Node names come with the nodes; until then every system speaks as the
-    // default one.
-    return QStringLiteral("<<default>>");
+    if (!Node) return QStringLiteral("<<default>>");
+    return QStringLiteral("node group: %1 / node: %2")
+        .arg(QString::fromLatin1(Node->group->name.GetString()), QString::fromLatin1(Node->name.GetString()));
 }

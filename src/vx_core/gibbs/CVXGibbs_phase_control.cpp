@@ -103,6 +103,98 @@ BoundChange checkBound(const BoundedVariable& v, const double* x, const double* 
     return BoundChange::None;
 }
 
+// Gibbs' phase rule: at fixed temperature, pressure and composition a system
+// of C components holds at most C phases. A phase beyond that leaves the
+// equations singular and the run cycles between phase sets.
+int phaseRuleLimit(const CVXGibbs& gibbs)
+{
+    return gibbs.GetNumElements() - (gibbs.IsValidElementIndex(gibbs.VacancyIndex) ? 1 : 0);
+}
+
+// The phases the rule counts: active or fixed, neither suspended nor
+// dormant. A phase held at a given amount (a Scheil companion) only carries
+// material and is left out.
+bool countsInPhaseRule(const CVXPhase& phase)
+{
+    return !has(phase, CVXPhase::FlagSuspended | CVXPhase::FlagDormant | CVXPhase::FlagFixedFormulaUnits) &&
+           has(phase, CVXPhase::FlagActive | CVXPhase::FlagFixed);
+}
+
+int presentPhaseCount(CVXGibbs& gibbs)
+{
+    int present = 0;
+    forEachPhase(gibbs, [&](CVXPhase& phase) { present += countsInPhaseRule(phase) ? 1 : 0; });
+    return present;
+}
+
+// Makes room for the candidate when the set is already at the limit: the
+// mass balance sum_j f_j x_j = b is moved along the candidate's composition
+// (X d = x_candidate); the phase whose amount reaches zero first leaves and
+// the others keep the balance with the candidate's new amount (the ratio
+// test of the linear programme over the phase amounts). A phase already at
+// zero or below, or compositions that give no leaving phase, let the
+// removable phase with the smallest amount leave. False when no phase may
+// leave: then the candidate must not join either. Runs with a free
+// temperature or content (each allowing one phase more) hold their phases
+// themselves and are left to the solver.
+bool makeRoomForPhase(CVXGibbs& gibbs, CVXPhase& candidate)
+{
+    if (gibbs.TemperatureUnknown || gibbs.ElementAmountUnknown) return true;
+    if (presentPhaseCount(gibbs) < phaseRuleLimit(gibbs)) return true;
+    constexpr std::uint32_t kKept = CVXPhase::FlagFixed | CVXPhase::FlagFixedFormulaUnits | CVXPhase::FlagDormant |
+                                    CVXPhase::FlagSuspended | kHeldBySearch;
+    const auto movable = [](const CVXPhase& phase) { return has(phase, CVXPhase::FlagActive) && !has(phase, kKept); };
+    const auto leave = [](CVXPhase& phase) {
+        phase.f = 0.0;
+        phase.flags &= ~static_cast<std::uint32_t>(CVXPhase::FlagActive);
+        ++phase.DeactivationCount;
+        return true;
+    };
+    std::vector<CVXPhase*> present;
+    CVXPhase* smallest = nullptr;
+    forEachPhase(gibbs, [&](CVXPhase& phase) {
+        if (!countsInPhaseRule(phase)) return;
+        present.push_back(&phase);
+        if (movable(phase) && gibbs.RefPhase.unchecked() != &phase && (!smallest || phase.f < smallest->f))
+            smallest = &phase;
+    });
+    const auto fallback = [&] { return smallest ? leave(*smallest) : false; };
+    if (smallest && smallest->f <= 0.0) return leave(*smallest);
+
+    std::vector<int> elements;
+    for (int e = 0; e < gibbs.GetNumElements(); ++e)
+        if (e != gibbs.VacancyIndex) elements.push_back(e);
+    const auto n = elements.size();
+    if (n == 0 || present.size() != n) return fallback();
+    const auto fraction = [](const CVXPhase& phase, int e) { return e < phase.x.GetSize() ? phase.x[e] : 0.0; };
+    std::vector<std::vector<double>> rows(n, std::vector<double>(n));
+    std::vector<std::vector<double>> factors = rows;
+    std::vector<double*> matrix;
+    std::vector<double*> lu;
+    std::vector<double> target(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) rows[i][j] = fraction(*present[j], elements[i]);
+        target[i] = fraction(candidate, elements[i]);
+        matrix.push_back(rows[i].data());
+        lu.push_back(factors[i].data());
+    }
+    std::vector<double> d(n);
+    std::vector<int> perm(n);
+    int sign = 0;
+    if (VXS_Gauss(static_cast<int>(n), d.data(), target.data(), matrix.data(), lu.data(), perm.data(), &sign) != 0)
+        return fallback();
+    std::size_t leaving = n;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (!movable(*present[j]) || d[j] <= kEps) continue;
+        if (leaving == n || present[j]->f / d[j] < present[leaving]->f / d[leaving]) leaving = j;
+    }
+    if (leaving == n) return fallback();
+    const double ratio = present[leaving]->f / d[leaving];
+    for (std::size_t j = 0; j < n; ++j) present[j]->f -= ratio * d[j];
+    candidate.f = ratio;
+    return leave(*present[leaving]);
+}
+
 } // namespace
 
 int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iteration)
@@ -338,8 +430,7 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
                 const QByteArray text = QStringLiteral("Checking driving force /%1/").arg(phase.GetName()).toUtf8();
                 CVX_coreApp::instance().ShowStatusString(text.constData(), true);
             }
-            phase.SetSFWithChemPot(0);
-            phase.UpdateChemicalPotentials();
+            phase.SetSFWithMaxDrivingForce(0);
             if (VXS_GetSolverResultPtr()->code == VXS_STATUS_USER_BREAK) return 0;
             const double d = GetDrivingForce(&phase, nullptr, true);
             candidates.push_back({&phase, d});
@@ -354,6 +445,7 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
         if (best - kAddingDrivingForce > kEps && !ExtraIteration) {
             for (const Candidate& c : candidates) {
                 if (kAddingBand - (best - c.drivingForce) <= kEps) continue;
+                if (!makeRoomForPhase(*this, *c.phase)) break;
                 CVXPhase& phase = *c.phase;
                 recordSwitch(phase);
                 phase.flags |= CVXPhase::FlagActive;

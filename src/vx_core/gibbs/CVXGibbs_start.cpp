@@ -38,7 +38,7 @@ CVXPhaseHandle CVXGibbs::SelectReferencePhase()
     RefPhase.clear();
     CVXPhase* const scheilPhase = ScheilDepPhaseHandle.unchecked();
     if (CalcMode == 11 && scheilPhase && scheilPhase->f > 0.0 && !has(*scheilPhase, CVXPhase::FlagSuspended)) {
-        RefPhase = ScheilDepPhaseHandle;
+        RefPhase = scheilPhase;
         return scheilPhase;
     }
     double largest = 0.0;

@@ -4,6 +4,7 @@
 #include "expr/hooks.h"
 #include "io/category.h"
 #include "io/print.h"
+#include "kinetics/CVXKineticsMgr.h"
 #include "phase/CVXPhase.h"
 #include "region/CVXRegionManager.h"
 
@@ -12,9 +13,11 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <memory>
+#include <utility>
 
 std::int32_t CurrentReadFileVersion = 0;
 
@@ -47,6 +50,13 @@ CVX_coreApp::CVX_coreApp()
     regionManager = &CVXRegionManager::instance();
     // Expressions ask the default system for built-ins and "::" names.
     core::expr::setDefaultContext(&defaultGibbs);
+    // The property's list and the signal arguments travel through QVariant
+    // and queued connections.
+    qRegisterMetaType<CVX_coreApp*>();
+    qRegisterMetaType<CVXGibbs*>();
+    qRegisterMetaType<CVXKineticsMgr*>();
+    qRegisterMetaType<QList<CVXConditionalCommand>>();
+    qRegisterMetaType<int>();
 }
 
 CVX_coreApp::~CVX_coreApp()
@@ -78,9 +88,11 @@ void CVX_coreApp::InstallDatabaseHooks()
             break;
         case CVXDataMgr::Diffusion:
             defaultGibbs.RemoveDiffusionData();
+            nodeMgr.RemoveDiffusionDataOfAllNodes();
             break;
         case CVXDataMgr::Physical:
             defaultGibbs.RemovePhysicalData();
+            nodeMgr.RemovePhysicalDataOfAllNodes();
             break;
         }
     };
@@ -97,9 +109,11 @@ void CVX_coreApp::InstallDatabaseHooks()
         }
         case CVXDataMgr::Diffusion:
             defaultGibbs.SetupDiffusionData();
+            nodeMgr.RelinkDiffusionDataOfAllNodes();
             return {};
         case CVXDataMgr::Physical:
             defaultGibbs.SetupPhysicalData();
+            nodeMgr.RelinkPhysicalDataOfAllNodes();
             return {};
         }
         return {};
@@ -173,7 +187,11 @@ void CVX_coreApp::SetLastStatusText(const QString& text)
 
 void CVX_coreApp::setConditionalCommands(const QList<CVXConditionalCommand>& commands)
 {
-    conditionalCommands_ = commands;
+    // Records of their own: texts that C callers hold from the caller's list
+    // stay the caller's business.
+    QList<CVXConditionalCommand> copy = commands;
+    copy.detach();
+    conditionalCommands_ = std::move(copy);
     emit conditionalCommandsChanged();
 }
 
@@ -199,12 +217,32 @@ void CVX_coreApp::onBufferDataAppended(int bufferIndex)
     // A callback may register or free others: iterate over a copy.
     for (const BufferCallback callback : QList<BufferCallback>(bufferAppendCallbacks))
         if (callback) callback(bufferIndex);
+    if (currentGibbs) currentGibbs->UpdateUserVariables();
 }
 
 void CVX_coreApp::onBufferDataChanged(int bufferIndex)
 {
     for (const BufferCallback callback : QList<BufferCallback>(bufferChangedCallbacks))
         if (callback) callback(bufferIndex);
+    UpdateRegisteredVariablesOfBuffer();
+}
+
+void CVX_coreApp::UpdateRegisteredVariablesOfBuffer()
+{
+    CVXGibbs* const gibbs = currentGibbs;
+    if (!gibbs || gibbs->ActiveState < 0) return;
+    const QList<int> lines = gibbs->LinesMissingVariableValues();
+    if (lines.isEmpty()) return;
+    const int buffer = gibbs->ActiveBuffer;
+    const int active = gibbs->ActiveState;
+    // The line that was active is loaded again however the filling ends.
+    const auto restore = qScopeGuard([&] { gibbs->LoadStateFromBufferLine(buffer, active); });
+    for (const int line : lines) {
+        // A line that cannot be loaded is reported by the loader; the others
+        // are still filled.
+        gibbs->LoadStateFromBufferLine(buffer, line);
+        if (gibbs->ActiveState == line) gibbs->UpdateUserVariables();
+    }
 }
 
 void CVX_coreApp::SetActiveNode(CVXNode* node, CVXGibbs* nodeGibbs)
@@ -223,6 +261,8 @@ void CVX_coreApp::ResetKernel()
     nodeMgr.RemoveAllNodeGroups();
     defaultGibbs.Reset();
     defaultGibbs.CompositionUnit = CVXGibbs::MoleFraction;
+    defaultGibbs.nextTimeStepCallback = nullptr;
+    ConnectBufferRelays();
     flags = 0;
     SetStopRequested(false);
     reportEnabled = true;
@@ -234,7 +274,7 @@ void CVX_coreApp::ResetKernel()
     calcCallbacks.clear();
     bufferAppendCallbacks.clear();
     bufferChangedCallbacks.clear();
-    userVariableHook = nullptr;
+    userVariableCallback = nullptr;
     batch = BatchState();
     paused = false;
     remoteControlMode = false;

@@ -117,6 +117,35 @@ public:
     void ShowStatusString(const char* text, bool force = false) const;
     void NotifyFailure() const;
 
+    // Blocking questions of the windowed program, asked with their event code
+    // (1152: create the Scheil solid phases) and text; true answers yes. The
+    // engine library has nobody to ask: without a hook the answer is yes.
+    using QuestionHook = bool (*)(int event, const char* text);
+    void SetQuestionHook(QuestionHook hook) { questionHook_ = hook; }
+    bool AskQuestion(int event, const char* text) const { return !questionHook_ || questionHook_(event, text); }
+
+    // Progress and end notices of the stepped and search calculations for the
+    // windowed program; the engine library shows nothing, so both start empty.
+    // Progress in percent (event 1110), -1 when the calculation ends.
+    using ProgressHook = void (*)(double percent);
+    void SetProgressHook(ProgressHook hook) { progressHook_ = hook; }
+    void ShowProgress(double percent) const
+    {
+        if (progressHook_) progressHook_(percent);
+    }
+    // The end of a T0 or equilibrium search (2020) or of a stepped
+    // calculation (2021), with its result.
+    enum CalculationEndEvent : int { EquilibriumResultEvent = 2020, StepResultEvent = 2021 };
+    using CalculationEndHook = void (*)(int event, int result);
+    void SetCalculationEndHook(CalculationEndHook hook) { calculationEndHook_ = hook; }
+    void NotifyCalculationEnd(int event, int result) const
+    {
+        if (calculationEndHook_) calculationEndHook_(event, result);
+    }
+    // The question after a user break or a failure of the first pass of a
+    // stepped calculation (event 1205): true goes on with the second pass.
+    static constexpr int ContinueInOtherDirectionEvent = 1205;
+
     // The last status text, guarded: hosts read it from any thread.
     QString GetLastStatusText() const;
     void SetLastStatusText(const QString& text);
@@ -146,13 +175,13 @@ public:
     // ---- host callbacks ----
     using CalcCallback = void (*)(void* user);
     using BufferCallback = void (*)(int bufferIndex);
-    using UserVariableHook = double (*)(const char* name);
+    using UserVariableCallback = double (*)(const char* name);
     QList<std::pair<CalcCallback, void*>> calcCallbacks;
     // A null entry is a freed slot.
     QList<BufferCallback> bufferAppendCallbacks;
     QList<BufferCallback> bufferChangedCallbacks;
     // When set, answers the value of every user variable.
-    UserVariableHook userVariableHook = nullptr;
+    UserVariableCallback userVariableCallback = nullptr;
     // The value of the current system's user variable at the index; none for
     // an index out of range or a variable without a value.
     std::optional<double> GetUserVariableValue(int index) const;
@@ -164,15 +193,31 @@ public:
     QHash<QByteArray, QByteArray> pythonScripts;
 
     // ---- batch runs: up to three nested ranges ----
+    struct BatchRange
+    {
+        double minimum = 0.0;
+        double maximum = 0.0;
+        double step = 0.0;
+    };
     struct BatchState
     {
-        double ranges[3][4] = {};
-        int index[3] = {};
-        double value[3] = {};
-        QByteArray commands[3];
-        int depth = 0;
+        static constexpr int kDimensions = 3;
+        BatchRange ranges[kDimensions];
+        QByteArray commands[kDimensions]; // "<<none>>" runs nothing
+        std::int32_t iterations[kDimensions] = {};
+        double values[kDimensions] = {};
+        std::int32_t storeInStates = 0;
     };
     BatchState batch;
+    enum BatchType : int { BatchKinetics = 0, BatchStepped = 1 };
+    // False for a dimension outside 0 to 2.
+    bool SetBatchRange(int dimension, double minimum, double maximum, double step, const char* command);
+    // Walks the ranges, outer points before the inner ones beneath them. 0
+    // when done (or nothing to do), else the result of the point that stopped.
+    int RunBatch(int type, int storeInStates);
+    // One point on the current system: records it, runs the command line,
+    // selects or creates its buffer or state and, for kinetics, simulates.
+    int RunBatchPoint(int type, int dimension, int iteration, double value, const QByteArray& command);
 
     // ---- database manager, default system, nodes ----
     CVXDataMgr dataMgr;
@@ -199,9 +244,10 @@ public:
     const char* GetApplicationDirectoryUtf8();
 
     // Back to the start state: databases closed, nodes removed, the default
-    // system reset, flags, stop request, counts, conditional commands, Python
-    // scripts, host callbacks and status texts cleared. The defaults tree
-    // stays. For tests.
+    // system reset (it keeps its user names), flags, stop request, counts,
+    // conditional commands, Python scripts, host callbacks (the default
+    // system's next-time-step callback too) and status texts cleared; the
+    // buffer relays connected. The defaults tree stays. For tests.
     void ResetKernel();
 
     CVXRegionManager* regionManager = nullptr;
@@ -217,18 +263,32 @@ signals:
     void bufferDataChanged(int bufferIndex);
 
 private slots:
-    // Call the host's buffer callbacks with the index.
+    // Call the host's buffer callbacks with the index, then bring the
+    // registered user variables up to date: appended, for the active state;
+    // changed, for every line of the active buffer that lacks a value.
+    //
+    // The relays run on the thread that owns this object. In the engine
+    // library that is the thread that calculates, so they run at once; a
+    // signal emitted on another thread (a worker of the windowed program) is
+    // queued for the owner's event loop.
     void onBufferDataAppended(int bufferIndex);
     void onBufferDataChanged(int bufferIndex);
 
 private:
     CVX_coreApp();
 
+    // Loads each active-buffer line that lacks a registered variable's value,
+    // stores the values there and loads the active line again.
+    void UpdateRegisteredVariablesOfBuffer();
+
     // The Gibbs side of the database manager's steps.
     void InstallDatabaseHooks();
 
     StatusHook statusHook_ = nullptr;
     FailureHook failureHook_ = nullptr;
+    QuestionHook questionHook_ = nullptr;
+    ProgressHook progressHook_ = nullptr;
+    CalculationEndHook calculationEndHook_ = nullptr;
     std::atomic<bool> stopRequested_{false};
 
     std::atomic<int> warningCount_{0};

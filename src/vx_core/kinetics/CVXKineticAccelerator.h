@@ -1,8 +1,11 @@
 #pragma once
 
+#include "null_tracker.h"
+
 #include <vector>
 
 class CVXGibbs;
+class CVXPhase;
 
 // One step record of the system accelerator.
 struct struct_kin_acc_data
@@ -11,6 +14,9 @@ struct struct_kin_acc_data
     double maxTimeStep = 0.0; // the global maximum time step of the step
     double totalTime = 0.0;
     int loops = 0;
+    // The phase whose accelerator entry at this record's position limited
+    // the step; empty when none did.
+    common::null::Tracker<CVXPhase> phase;
 };
 
 // The kinetic accelerator of a Gibbs system: a history of time-step records,

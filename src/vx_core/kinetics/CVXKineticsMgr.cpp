@@ -2,6 +2,7 @@
 
 #include "gibbs/CVXGibbs.h"
 #include "phase/CVXPhase.h"
+#include "precipitation/CVXSlipSystemData.h"
 
 #include <algorithm>
 
@@ -93,6 +94,7 @@ void CVXKineticsMgr::InitExpressions()
         expressions[e] = CVXFunction(DefaultOf(static_cast<Expression>(e)));
         if (gibbs_) expressions[e].SetContext(gibbs_);
     }
+    interfaceEnergy.SetContext(gibbs_);
 }
 
 void CVXKineticsMgr::SetGibbs(CVXGibbs* gibbs)
@@ -101,6 +103,11 @@ void CVXKineticsMgr::SetGibbs(CVXGibbs* gibbs)
     for (CVXFunction& e : expressions) e.SetContext(gibbs);
     for (auto& list : elementLists)
         for (CVXFunction& e : list) e.SetContext(gibbs);
+    interfaceEnergy.SetContext(gibbs);
+    for (const auto& slip : slipSystems) {
+        slip->Gibbs = gibbs;
+        slip->Expression.SetContext(gibbs);
+    }
 }
 
 bool CVXKineticsMgr::InitializeKineticData(int numSizeClasses)
@@ -185,6 +192,14 @@ int CVXKineticsMgr::CopyFrom(const CVXKineticsMgr& other)
     lastSublatticeHasVacancy = other.lastSublatticeHasVacancy;
     constituentsOn = other.constituentsOn;
     nucleusComposition = other.nucleusComposition;
+    autoInterfaceEnergy = other.autoInterfaceEnergy;
+    interfaceEnergy = other.interfaceEnergy;
+    interfaceEnergySizeCorrection = other.interfaceEnergySizeCorrection;
+    interfaceEnergyVolumeCorrection = other.interfaceEnergyVolumeCorrection;
+    diffuseInterfaceCorrection = other.diffuseInterfaceCorrection;
+    acceleratorElements = other.acceleratorElements;
+    slipSystems.clear();
+    for (const auto& slip : other.slipSystems) slipSystems.push_back(std::make_unique<CVXSlipSystemData>(gibbs_, *slip));
     SetNumSizeClasses(other.numSizeClasses_);
     if (pairsChanged) emit couplesPairsChanged();
     return 1;

@@ -2,16 +2,20 @@
 
 #include "expr/CVXFunction.h"
 #include "phase/DenseArray.h"
+#include "precipitation/CVXGrainSizeClass.h"
 
 #include "CVXString.h"
 #include "null_tracker.h"
 
 #include <QObject>
 
+#include <memory>
 #include <vector>
 
 class CVXGibbs;
 class CVXPrecipitationDomain;
+class CVXSlipSystemData;
+struct ChunkedDataStream;
 
 // A solute trap of a precipitation domain's matrix: the trapped element sits
 // on trap sites of one kind with a binding energy.
@@ -223,6 +227,212 @@ public:
     bool lastSublatticeHasVacancy = false;
     std::vector<int> constituentsOn;
     std::vector<double> nucleusComposition;
+
+    // ---- kinetic state that stored phase lines copy ----
+    // The kinetic simulation gives these values their meaning; until then they
+    // are kept, stored and restored as they are.
+
+    // Leading columns of a size-class row: radius and number of precipitates;
+    // then one composition value per site-fraction variable.
+    static constexpr int kLeadingSizeClassColumns = 2;
+
+    struct NucleationParameters
+    {
+        double NucleationDrivingForce = 0.0;
+        double NucleationChemDFM = 0.0;
+        double NucleationMechDFM = 0.0;
+        double NucleationVaDFM1 = 0.0;
+        double NucleationVaDFM2 = 0.0;
+        double NucleationInterfacialEnergy = 0.0;
+    };
+    struct CouplePairState
+    {
+        double partitioning_ratio_0 = 0.0;
+    };
+    struct SoluteTrapState
+    {
+        double trap_partitioning_ratio = 0.0;
+    };
+
+    // Columns of the size-class matrices: the leading ones and the nucleus composition.
+    int GetNumSizeClassColumns() const
+    {
+        return kLeadingSizeClassColumns + static_cast<int>(nucleusComposition.size());
+    }
+    // Sizes the seven size-class matrices to GetNumSizeClasses() rows and
+    // GetNumSizeClassColumns() columns and the per-class vectors alike (zeroed).
+    void SizePrecipitateArrays()
+    {
+        const int rows = GetNumSizeClasses();
+        const int cols = GetNumSizeClassColumns();
+        for (DoubleMatrix* m : {&PrecData, &dPrecData_dt, &dPrecData_dt_1, &driving_forces, &osc_damping_factor,
+                                &PrecData_surf, &PrecData_core})
+            m->Resize(rows, cols);
+        for (std::vector<double>* v : {&mech_F, &V_creep, &smooth_MDFM}) v->assign(static_cast<size_t>(rows), 0.0);
+    }
+
+    void UpdateInterfaceData(int) {}
+    void UpdateNucleationData(int) { nucleationDataCurrent = true; }
+    void StorePrecipitateSummary() { summaryCurrent = true; }
+    // The plain (not number-weighted) effective grain diameter; also kept.
+    double GetEffectiveGrainDiameter()
+    {
+        effective_grain_diameter = (1.0 - X_rx) * dynamic_grain_diameter_def + X_rx * dynamic_grain_diameter_rx;
+        return effective_grain_diameter;
+    }
+    double GetEquilibriumDislocationDensity() const { return equilibrium_dislocation_density; }
+    double GetTotalDislocationDensity() const { return total_dislocation_density; }
+    double GetSubgrainDiameter() const { return subgrain_diameter; }
+
+    std::vector<CouplePairState> couples_pairs;
+    std::vector<SoluteTrapState> fsd_traps;
+    std::vector<double> FE_0; // per element
+    double X_Va_act = 0.0;
+    double X_Va_lat = 0.0;
+    double X_Va_dot_disl = 0.0;
+    double X_Va_dot_gb = 0.0;
+    double X_Va_dot_fl = 0.0;
+    int next_particle_index = 0; // size classes in use
+    // [size class][column]
+    DoubleMatrix PrecData;
+    DoubleMatrix dPrecData_dt;
+    DoubleMatrix dPrecData_dt_1;
+    DoubleMatrix driving_forces;
+    DoubleMatrix osc_damping_factor;
+    DoubleMatrix PrecData_surf;
+    DoubleMatrix PrecData_core;
+    // per size class
+    std::vector<double> mech_F;
+    std::vector<double> V_creep;
+    std::vector<double> smooth_MDFM;
+    // Grain size classes: the vector's length is the capacity, next_gsc_index the count in use.
+    std::vector<CVXGrainSizeClass> grainSizeClasses;
+    int next_gsc_index = 0;
+    NucleationParameters nucl_params;
+    double OldNucleationDrivingForce = 0.0;
+    double nucleationRate = 0.0;
+    double delta_v_nucl = 0.0;
+    double delta_v_growth = 0.0;
+    double ecdf = 0.0;
+    double excess_dislocation_density_mobile = 0.0;
+    double excess_dislocation_density_immobile = 0.0;
+    double excess_dislocation_density_pinned = 0.0;
+    double excess_dislocation_density_wall = 0.0;
+    double disl_density_mobile_dot = 0.0;
+    double disl_density_immobile_dot = 0.0;
+    double disl_density_wall_dot = 0.0;
+    double dynamic_grain_diameter_def = 0.0;
+    double aspect_ratio_x_def = 1.0;
+    double aspect_ratio_y_def = 1.0;
+    double aspect_ratio_z_def = 1.0;
+    double disl_cell_directionality_x = 0.0;
+    double disl_cell_directionality_y = 0.0;
+    double disl_cell_directionality_z = 0.0;
+    double dynamic_grain_diameter_rx = 0.0;
+    double X_rx = 0.0;
+    double X_N_av = 1.0;
+    double sgd_crit_drx = 0.0;
+    double rho_crit_drx = 0.0;
+    double bulge_distance = 0.0;
+    double N_gd_rexx_gb = 0.0;
+    double N_gd_rexx_psn = 0.0;
+    double subgrain_diameter = 0.0;
+    double effective_subgrain_diameter = 0.0; // cache of the subgrain diameter
+    double dynamic_subgrain_misorientation = 0.0;
+    double dynamic_twin_fraction = 0.0;
+    double frank_loop_density = 0.0;
+    double frank_loop_mean_r = 0.0;
+    double equilibrium_dislocation_density = 0.0;
+    double total_dislocation_density = 0.0;
+    double effective_total_disl_density = 0.0;
+    double effective_grain_diameter = 0.0;
+    std::vector<double> CLS_transient_is_fast_branch; // per element
+    std::vector<double> gb_solute_drag_enrichment;    // per element
+    std::vector<double> sgb_solute_drag_enrichment;   // per element
+    double dynamic_solute_drag_mobility = 0.0;
+    std::vector<double> sd_SFG_dmu; // per element
+    double sd_SFG_vt = 0.0;
+    std::vector<double> nucleusElementComposition; // per element, summed from nucleusComposition
+    std::vector<int> nucleusConstituentElement;    // element index of each nucleus composition entry
+    // Marks of data derived from the state; a restored state clears them.
+    bool nucleationDataCurrent = false;
+    bool summaryCurrent = false;
+
+    // ---- stream form, slip systems and what the kinetic listings read ----
+
+    // The manager's record in its phase's stream: alias, stored phase and
+    // domain names, switches, expressions, element lists, solute traps, trap
+    // systems, interface-energy settings, grain-size classes in use and slip
+    // systems, then an int32 end marker.
+    bool Write(ChunkedDataStream& stream) const;
+    // Reads such a record; false for a corrupt count or a stream error.
+    bool Read(ChunkedDataStream& stream);
+    // After the phase was read: expressions and slip systems compile on the
+    // manager's system again.
+    void FinishRead();
+    // Binds the stored phase names (exact full names) and the domain name to
+    // the phases and domains of the manager's system; an unknown name binds
+    // nothing.
+    void BindPhaseNames();
+
+    std::vector<std::unique_ptr<CVXSlipSystemData>> slipSystems;
+
+    // Planar interfacial energy: calculated when automatic, else the user
+    // expression; the three correction switches are 0 or 1.
+    bool autoInterfaceEnergy = true;
+    CVXFunction interfaceEnergy{"0.0"};
+    int interfaceEnergySizeCorrection = 0;
+    int interfaceEnergyVolumeCorrection = 0;
+    int diffuseInterfaceCorrection = 0;
+
+    std::vector<int> acceleratorElements; // element indices
+    // The equilibrium cluster distribution, one entry per cluster size.
+    std::vector<double> clusterRadius;
+    std::vector<double> clusterNumber;
+
+    // What the nucleation getters give until the nucleation model exists;
+    // settable so that the listings can be checked on known values.
+    struct StoredNucleationValues
+    {
+        double effectiveInterfaceEnergy = 0.0;
+        double radiusDrivingForce = 0.0;   // dfm(r)
+        double radiusInterfaceEnergy = 0.0; // cie(r)
+        double sizeFactor = 1.0;
+        double volumeFactor = 1.0;
+        double volumeCorrection = 1.0; // f(beta)
+        double heterogeneousTerms[2] = {0.0, 0.0};
+        double diffuseInterfaceFactor = 1.0;
+        double clusterNucleationRate = 0.0;
+        double N_star = 0.0;
+        double n_star_dot = 0.0;
+        std::vector<double> kcn; // Np_v for n = 1, 2, ...; 0 beyond
+    };
+    StoredNucleationValues storedValues;
+
+    // The effective interfacial energy at the radius (0: planar); not below
+    // 1e-12 while a matrix phase is set.
+    double GetEffectiveInterfaceEnergy(double radius, bool sizeCorrection, bool volumeCorrection) const;
+    double GetRadiusDrivingForce(double r) const;
+    double GetRadiusInterfaceEnergy(double r) const;
+    // 1 when r <= 0 or the size correction is off.
+    double GetInterfaceEnergySizeFactor(double r) const;
+    // Within [0, 1]; 1 when r <= 0 or the volume correction is off.
+    double GetInterfaceEnergyVolumeFactor(double r) const;
+    // 1 when the driving force per molar volume is not positive.
+    double GetVolumeCorrectionFunction(double r) const;
+    // Both 0 without a matrix phase.
+    void GetHeterogeneousEnergyTerms(double r, double& first, double& second) const;
+    // cie(r) [x diffuse-interface factor] [x size factor] 4 pi r^2
+    //   - [f(beta)] dfm(r) / Vm 4/3 pi r^3 - [first heterogeneous term].
+    double GetNucleationFreeEnergy(double r, bool diffuseInterface, bool sizeCorrection, bool volumeCorrection,
+                                   bool heterogeneous) const;
+    // The nucleation rate of the equilibrium cluster distribution, with its
+    // two factors.
+    double CalcEquilibriumClusterDistribution(double& N_star, double& n_star_dot);
+    // Np_v for n units; 0 for n < 1.
+    double GetKCN(double n) const;
+    // The name of a time-step limit: "-" for 0.
+    void GetTimeStepLimitName(int code, CVXString& out) const;
 
 signals:
     void numSizeClassesChanged(int num_size_classes);

@@ -23,6 +23,7 @@
 class CVXDataMgr;
 class CVXGibbs;
 class TThermFktMgr;
+struct ChunkedDataStream;
 
 // One phase of a Gibbs energy system, or a composition set, child phase or
 // precipitate derived from one. It keeps a copy of its database description,
@@ -319,6 +320,16 @@ public:
     // Amount, status and composition; `options` as the status listing's bits.
     void ListStatus(CVXString& out, int options);
 
+    // ---- kinetic information listings ----
+    // The four nucleation and accelerator listings replace `out` with their
+    // title; the grain-size listing appends. The integer is not used.
+
+    void ListNucleationEnergy(CVXString& out, int unused);
+    void ListEquilibriumClusterDistribution(CVXString& out, int unused);
+    void ListKineticallyConstrainedNucleation(CVXString& out, int unused);
+    void ListKineticAccelerator(CVXString& out, int unused);
+    void ListGrainSizeDistribution(CVXString& out, int unused);
+
     // ---- line records of the result buffers ----
     // Buffer and line indices outside the records change nothing.
 
@@ -327,6 +338,23 @@ public:
     void ClearBufferLineSet(int buffer);
     void RemoveBufferLine(int buffer, int line);
     void RemoveBufferLineSet(int buffer);
+
+    // ---- stored lines of the calculation states and buffers ----
+    // All give 1 unless stated.
+
+    // Refreshes the state lines' header from the phase (site capacity,
+    // element count, composition length, pair and trap counts), then inserts.
+    int InsertStateLine(int row);
+    int RemoveStateLine(int row);
+    int StoreStateLine(int row);
+    // 0 for an unstored row; else the row's load result.
+    int LoadStateLine(int row);
+    // As many buffer records as buffers up to index `buffer`; surplus ones go.
+    int SetBufferCount(int buffer);
+    int StoreBufferLine(int buffer, int row);
+    // 0 without the record, for a missing or unstored row, or when the row
+    // does not load.
+    int LoadBufferLine(int buffer, int row);
 
     // ---- equilibrium equations ----
     // The phase's share of the equilibrium equations at the solver values of
@@ -346,11 +374,33 @@ public:
     // (phase-local run) or of the reference phase (system route). The Newton
     // result code.
     int SetSFWithChemPot(std::uint32_t flags);
+    // As SetSFWithChemPot, started from the current constitution and from
+    // each constituent dominating each sublattice in turn: the stationary
+    // constitution with the largest driving force is kept, so that a phase
+    // with a miscibility gap is judged by its most favourable side.
+    int SetSFWithMaxDrivingForce(std::uint32_t flags);
     // Site fractions that give the phase alone the mole fractions c (one per
     // element of the system). The Newton result code.
     int SetComp(const myCArray<double>& c, std::uint32_t flags);
     // The phase-local Newton callback, by request code.
     int SFNewtonCallback(struct VXS_Result* result);
+
+    // ---- Scheil companions ----
+
+    // Takes over the amount that the Parent phase holds, mixing the
+    // compositions by amount; the parent is left with none. 1 on success or
+    // when the parent holds nothing, 5 after a user break, 0 when the mixed
+    // composition could not be set.
+    int TakeOverParentAmount();
+
+    // ---- stream form ----
+
+    // Writes the phase's record. 1.
+    int Write(ChunkedDataStream& stream);
+    // Rebuilds this freshly constructed phase (already in the system's list)
+    // from its record and the database description it carries. 1; 0 for a
+    // corrupt or truncated record.
+    int Read(ChunkedDataStream& stream, CVXGibbs* gibbs, CVXDataMgr* dataMgr);
 
     // ---- members, in their fixed order ----
 

@@ -352,6 +352,64 @@ int CVXPhase::SetSFWithChemPot(std::uint32_t flags)
     return code;
 }
 
+int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
+{
+    CVXGibbs& g = *Gibbs;
+    const int S = GetNumSublattices();
+    std::vector<double> initial;
+    for (int s = 0; s < S; ++s)
+        for (int k = 0; k < NumConstituentsOn[s]; ++k) initial.push_back(y(s, k));
+
+    // Start -1 is the current constitution; start (s, k) puts constituent k
+    // of sublattice s at nearly 1 and leaves the other sublattices as they were.
+    const auto applyStart = [&](int s0, int k0) {
+        size_t i = 0;
+        for (int s = 0; s < S; ++s)
+            for (int k = 0; k < NumConstituentsOn[s]; ++k) y(s, k) = initial[i++];
+        if (s0 < 0) return;
+        const int n = NumConstituentsOn[s0];
+        const double minor = 1e-3 / n;
+        for (int k = 0; k < n; ++k) y(s0, k) = k == k0 ? 1.0 - (n - 1) * minor : minor;
+    };
+    const auto solve = [&](double& drivingForce) {
+        const int code = SetSFWithChemPot(flags);
+        UpdateChemicalPotentials();
+        drivingForce = g.GetDrivingForce(this, nullptr, true);
+        return code;
+    };
+
+    double best = 0.0;
+    int code = solve(best);
+    if (code == VXS_STATUS_USER_BREAK) return code;
+    bool converged = code < 1;
+    int bestS = -1, bestK = -1;
+    bool lastIsBest = true;
+    for (int s = 0; s < S; ++s) {
+        if (NumConstituentsOn[s] < 2) continue;
+        for (int k = 0; k < NumConstituentsOn[s]; ++k) {
+            applyStart(s, k);
+            double d = 0.0;
+            const int c = solve(d);
+            if (c == VXS_STATUS_USER_BREAK) return c;
+            lastIsBest = false;
+            if (c >= 1 || !std::isfinite(d)) continue;
+            if (!converged || d > best + 1e-9) {
+                best = d;
+                bestS = s;
+                bestK = k;
+                code = c;
+                converged = true;
+                lastIsBest = true;
+            }
+        }
+    }
+    if (!lastIsBest) {
+        applyStart(bestS, bestK);
+        code = solve(best);
+    }
+    return code;
+}
+
 int CVXPhase::SetComp(const myCArray<double>& c, std::uint32_t flags)
 {
     CVXGibbs& g = *Gibbs;

@@ -318,8 +318,15 @@ int amountPosition(const CVXGibbs& g) { return g.TemperatureUnknown ? 2 : 0; }
 
 void CVXPhase::AddResiduals(double* r)
 {
-    if (isOutOfSystem(*this) || !Gibbs->SolverWorkArea) return;
+    if ((flags & FlagSuspended) || !Gibbs->SolverWorkArea) return;
     const Equations eq(*this);
+    if (flags & FlagDormant) {
+        // A dormant phase keeps its amount and composition: no unknowns of
+        // its own, but its matter still counts in the balances.
+        eq.forEachComponent([&](int l, int row) { r[row] += f * x[l]; });
+        if (eq.amountMultiplierRow >= 0) r[eq.amountMultiplierRow] += f;
+        return;
+    }
     CVXGibbs& g = eq.g;
     const int ny = NumUnknowns;
     const bool part = takesPart(*this);

@@ -7,3 +7,17 @@ inline bool& LinkingFromStream()
     static bool raised = false;
     return raised;
 }
+
+// Raises the flag for a scope and restores the previous value on leaving it,
+// also when a set-up step throws.
+class LinkingFromStreamScope
+{
+public:
+    LinkingFromStreamScope() : previous_(LinkingFromStream()) { LinkingFromStream() = true; }
+    ~LinkingFromStreamScope() { LinkingFromStream() = previous_; }
+    LinkingFromStreamScope(const LinkingFromStreamScope&) = delete;
+    LinkingFromStreamScope& operator=(const LinkingFromStreamScope&) = delete;
+
+private:
+    bool previous_;
+};

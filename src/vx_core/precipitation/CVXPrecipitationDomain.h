@@ -11,6 +11,7 @@
 
 class CVXGibbs;
 class CVXPhase;
+struct ChunkedDataStream;
 
 // A precipitation domain of a Gibbs system: a matrix phase with the
 // precipitates that form in it and the solute traps of the matrix. Until the
@@ -42,6 +43,52 @@ public:
     double GetVacancyDiffusionCorrection() const;
     // The occupancy factor of an element's traps; 1 when it has none.
     double GetTrapOccupancyFactor(int element) const;
+    // The yield strength of the matrix at the strain rate (Pa), with its
+    // parts when `parts` is given. The stored value until the strength model
+    // exists.
+    double GetYieldStrength(double strainRate, double* parts = nullptr) const;
+
+    // ---- slip systems of the matrix phase ----
+    // Both raise the matrix-phase reference's error when there is no matrix
+    // phase: the export before it opens the file, the import after reading.
+
+    // Writes the matrix phase's slip systems to a slip-system state file;
+    // false when the file cannot be created.
+    bool ExportSlipSystemEntries(const char* path) const;
+    // Reads the file and, when it was read completely, replaces the matrix
+    // phase's slip systems by its entries. The reader's result.
+    bool ImportSlipSystemEntries(const char* path);
+
+    // ---- stream form ----
+
+    // Name, matrix phase name, settings, trap data, the names of the phase
+    // references and an int32 end marker.
+    bool Write(ChunkedDataStream& stream) const;
+    // Reads the record into this fresh domain; phase names are bound to the
+    // phases of the domain's system by exact full name (unknown names bind
+    // nothing). False for a corrupt count or a stream error.
+    bool Read(ChunkedDataStream& stream);
+    // Steps the system's reader runs after a domain was read; nothing to do
+    // while the domain carries no composition or trap model.
+    void NormalizeComposition(int form);
+    void FinishRead();
+    void ResolveTrapPrecipitates();
+    bool UpdateTrapping();
+
+    // ---- trap and couple-pair refreshes after a stored state was loaded ----
+    // No-ops until the trap model exists; a loaded state calls them in the
+    // order the model will need.
+
+    void RefreshSoluteTraps() {}
+    void RefreshCouplePairs() {}
+    void ApplyTrapRatios() {}
+    void ApplyCouplePairRatios() {}
+    void UpdateTrapEnergies() {}
+    void UpdateTrapFractions() {}
+    void UpdateTrapRatios() {}
+    void UpdateFreeSoluteFactors() {}
+
+    std::vector<double> y_L; // lattice site fraction per element
 
     CVXGibbs* Gibbs = nullptr;
     CVXString Name;
@@ -55,4 +102,5 @@ public:
     double ReciprocalRegularSiteFraction = 1.0;
     std::vector<double> TrapOccupancyFactors; // per element
     int NumTrapKinds = 0;
+    double yieldStrength = 0.0; // what GetYieldStrength gives
 };

@@ -3,6 +3,7 @@
 #include <QList>
 
 class CVXGibbs;
+struct ChunkedDataStream;
 
 // One time-temperature-precipitation run: its temperature or cooling rate and
 // the times at which the precipitate fractions were reached.
@@ -21,6 +22,13 @@ public:
 
     // Deletes every record.
     void Clear() { Records.clear(); }
+
+    // The record in the system's stream: the line count, the lines, an int32
+    // end marker. Until the lines get their stream form the count is 0.
+    bool Write(ChunkedDataStream& stream) const;
+    // Reads a record of count 0 and its end marker (followed by one ignored
+    // int32 when not 0). False for a record with lines or a stream error.
+    bool Read(ChunkedDataStream& stream);
 
     CVXGibbs* Gibbs = nullptr;
     QList<CVXTTPRecord> Records;

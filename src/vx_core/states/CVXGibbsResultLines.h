@@ -5,68 +5,70 @@
 #include <QList>
 #include <QString>
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class CVXGibbs;
 class CVXPhase;
+struct ChunkedDataStream;
 
-// The system's own values in one stored line: conditions and overall composition.
-struct CVXGibbsLineValues
-{
-    bool stored = false;
-    double temperature = 0.0;
-    double temperatureOffset = 0.0;
-    double pressure = 0.0;
-    double simulationTime = 0.0;
-    std::int32_t referenceElement = -1;
-    std::int32_t compositionUnit = 1;
-    std::vector<double> moleFractions;  // per element
-    std::vector<double> weightPercents; // per element
-};
-
-// The lines of one result buffer, or of the calculation states, of a Gibbs
-// system: per line the system's values, a step value and a comment, under a
-// header that keeps the step settings the lines were calculated with.
+// The system part of a Gibbs system's snapshots (state rows, calculation
+// states or a result buffer): per line the conditions, the step value, the
+// kinetic simulation values, the nominal composition, the reference element
+// and phase and a comment; per object a copy of the step settings its lines
+// were calculated with. Line n belongs to row n of every phase's stored lines.
 class CVXGibbsResultLines
 {
 public:
+    // The values that describe one line in listings and exports.
+    struct LineSummary
+    {
+        double temperature = 0.0; // TB + TE
+        double pressure = 0.0;
+        double stepValue = 0.0;
+    };
+
     CVXGibbsResultLines();
     CVXGibbsResultLines(const CVXGibbsResultLines& other);
     CVXGibbsResultLines& operator=(const CVXGibbsResultLines& other);
     ~CVXGibbsResultLines();
 
-    int GetNumLines() const { return static_cast<int>(lines_.size()); }
-    // Whether the row exists and was stored.
-    bool IsStored(int row) const;
+    int GetNumLines() const { return numLines; }
+    // Whether the line exists; every line holds a snapshot from its insertion on.
+    bool IsStored(int row) const { return row >= 0 && row < TB.size(); }
+    LineSummary GetLine(int row) const;
 
-    // An empty line at the row; a row past the end first grows the lines up to it.
-    void InsertLine(int row);
-    // Nothing happens for a row outside the lines.
-    void RemoveLine(int row);
-    void RemoveAllLines();
+    // A new line at the index (0 values, empty texts and composition,
+    // reference element -1); lists shorter than the index are first padded
+    // with 0, empty texts and empty lists. The index; -1 for a negative one.
+    int InsertLine(int row);
+    // An index outside the lines changes nothing. 1.
+    int RemoveLine(int row);
+    int RemoveAllLines();
 
-    // The system's current values into the row; false for a row outside the lines.
-    bool StoreLine(int row, const CVXGibbs& gibbs);
-    // The row's values into the system; false when the row is missing or was never stored.
-    bool LoadLine(int row, CVXGibbs& gibbs) const;
+    // The system into the existing line. 0 for an index outside the lines.
+    int StoreLine(int row, const CVXGibbs& gibbs);
+    // The line into the system (without its comment and header); the system
+    // then recomputes its composition. 0 for an index outside the lines.
+    int LoadLine(int row, CVXGibbs& gibbs) const;
 
-    // The values of a line (a stored or an empty one); the row must exist.
-    const CVXGibbsLineValues& GetLine(int row) const { return lines_.at(static_cast<std::size_t>(row)); }
+    // Stream form: header, then every list. Read validates every count
+    // against the bytes left and gives false for a corrupt record; phase
+    // names are resolved in `gibbs` when given.
+    bool Write(ChunkedDataStream& stream) const;
+    bool Read(ChunkedDataStream& stream, CVXGibbs* gibbs = nullptr);
 
-    // Per line, parallel to the lines.
-    QList<double> StepValues;
-    QList<QString> Comments;
-
-    // ---- header: the step settings of the buffer ----
+    // ---- header: the step settings of the lines ----
+    std::int32_t numLines = 0;
+    std::int32_t reserved = 0;
     std::int32_t stepFlags = 0;
-    std::uint32_t stepType = 0xFFFFFFFFu;
+    std::uint32_t stepType = 0xFFFFFFFFu; // 200 for the lines of a kinetic simulation
     std::int32_t stepElement = -1;
     common::null::Tracker<CVXPhase> StepSolPhaseHandle;
     common::null::Tracker<CVXPhase> StepParentT0PhaseHandle;
     common::null::Tracker<CVXPhase> StepDepT0PhaseHandle;
     double t0StepValue = 0.0;
+    std::int32_t elementCount = 0; // at the last StoreLine; composition entries are twice this
     std::int32_t weightUnits = 0;
     std::int32_t varyGlobalComposition = 0;
     std::int32_t varyParaConstraints = 0;
@@ -74,8 +76,32 @@ public:
     double rangeStop = 0.0;
     double stepWidth = 0.0;
     double fixedTemperature = 0.0;
-    std::vector<std::int32_t> elementFlags;
+    std::vector<std::int32_t> elementFlags; // back diffusion, per element
+
+    // ---- per line ----
+    QList<double> TB;
+    QList<double> TE;
+    QList<double> P;
+    QList<double> StepValues; // the key of the line order
+    QList<double> SIM_DT;
+    QList<double> SIM_ACT;
+    QList<double> DISPLACEMENT;
+    QList<double> EPS_ELASTIC;
+    QList<double> ACC_EPS;
+    QList<double> ACC_EPS_EQU;
+    QList<double> EPS_DOT_EL;
+    QList<double> EPS_DOT_PL;
+    QList<double> DYN_STRESS_LOAD;
+    // Per element i: 2i the nominal mole fraction, 2i + 1 the weight percent.
+    QList<QList<double>> Composition;
+    QList<std::int32_t> ReferenceElements;
+    QList<QString> ReferencePhaseNames;
+    QList<QString> Comments;
+
+    static constexpr int kNumValueLists = 13;
 
 private:
-    std::vector<CVXGibbsLineValues> lines_;
+    // The 13 value lists in their order.
+    std::vector<QList<double>*> ValueLists();
+    std::vector<const QList<double>*> ValueLists() const;
 };

@@ -1,61 +1,170 @@
 #pragma once
 
-#include <cstddef>
+#include "precipitation/CVXGrainSizeClass.h"
+
+#include "CVXString.h"
+#include "null_checker.h"
+
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CVXPhase;
+struct ChunkedDataStream;
 
-// The phase's own values in one stored line.
-struct CVXPhaseLineValues
+// One stored row of a phase: its thermodynamic state and the kinetic data of
+// its kinetics manager. Arrays that may be absent are optional; a row owns all
+// of them.
+struct CVXPhaseResultRow
 {
-    bool stored = false;
+    // One value per size class, or absent.
+    using Column = std::optional<std::vector<double>>;
+    // Size-class data stored transposed, [column][size class]; absent, or
+    // (composition length + 2) columns, each possibly absent.
+    using ColumnMatrix = std::optional<std::vector<Column>>;
+
+    std::int32_t stored = 0;
     std::int32_t flags = 0;
-    double amount = 0.0; // f
-    double gm = 0.0;
-    std::int32_t siteColumns = 0;      // constituents per sublattice row
-    std::vector<double> siteFractions; // sublattice rows times constituents
-    std::vector<double> moleFractions; // per element
-    std::vector<double> unknowns;      // per unknown
-    std::vector<double> soluteTraps;   // per solute trap
-    std::vector<double> couplePairs;   // per coupled pair
+    double f = 0.0;
+    std::vector<double> y; // site capacity: sublattices times the largest constituent count
+    std::vector<double> FE_C;
+    std::vector<double> y_L;
+    std::vector<double> couplePairRatios;
+    std::vector<double> soluteTrapRatios;
+    std::vector<std::int32_t> IsFixedElementType;
+    std::vector<double> Fixed_X;
+    std::vector<double> FE_0;
+    double X_Va_act = 0.0;
+    double X_Va_lat = 0.0;
+    double X_Va_dot_disl = 0.0;
+    double X_Va_dot_gb = 0.0;
+    double X_Va_dot_fl = 0.0;
+    double reserved = 0.0;
+    std::int32_t next_particle_index = 0;
+    std::vector<double> nucleusComposition;
+    ColumnMatrix PrecData;
+    ColumnMatrix dPrecData_dt;
+    ColumnMatrix dPrecData_dt_1;
+    ColumnMatrix driving_forces;
+    ColumnMatrix PrecData_surf;
+    ColumnMatrix PrecData_core;
+    Column mech_F;
+    Column V_creep;
+    Column smooth_MDFM;
+    ColumnMatrix osc_damping_factor;
+    std::int32_t next_gsc_index = 0;
+    std::vector<CVXGrainSizeClass> grainSizeClasses;
+    double NucleationDrivingForce = 0.0;
+    double NucleationChemDFM = 0.0;
+    double NucleationMechDFM = 0.0;
+    double NucleationVaDFM1 = 0.0;
+    double NucleationVaDFM2 = 0.0;
+    double NucleationInterfacialEnergy = 0.0;
+    double nucleationRate = 0.0;
+    double delta_v_nucl = 0.0;
+    double delta_v_growth = 0.0;
+    double ecdf = 0.0;
+    CVXString precDomainName;
+    double excess_dislocation_density_mobile = 0.0;
+    double excess_dislocation_density_immobile = 0.0;
+    double excess_dislocation_density_pinned = 0.0;
+    double excess_dislocation_density_wall = 0.0;
+    double disl_density_mobile_dot = 0.0;
+    double disl_density_immobile_dot = 0.0;
+    double disl_density_wall_dot = 0.0;
+    double dynamic_grain_diameter_def = 0.0;
+    double aspect_ratio_x_def = 1.0;
+    double aspect_ratio_y_def = 1.0;
+    double aspect_ratio_z_def = 1.0;
+    double disl_cell_directionality_x = 0.0;
+    double disl_cell_directionality_y = 0.0;
+    double disl_cell_directionality_z = 0.0;
+    double dynamic_grain_diameter_rx = 0.0;
+    double X_rx = 0.0;
+    double X_N_av = 1.0;
+    double sgd_crit_drx = 0.0;
+    double rho_crit_drx = 0.0;
+    double bulge_distance = 0.0;
+    double N_gd_rexx_gb = 0.0;
+    double N_gd_rexx_psn = 0.0;
+    double subgrainDiameter = 0.0;
+    double dynamic_subgrain_misorientation = 0.0;
+    double dynamic_twin_fraction = 0.0;
+    double frank_loop_density = 0.0;
+    double frank_loop_mean_r = 0.0;
+    std::vector<double> CLS_transient_is_fast_branch;
+    std::vector<double> gb_solute_drag_enrichment;
+    std::vector<double> sgb_solute_drag_enrichment;
+    double dynamic_solute_drag_mobility = 0.0;
+    std::vector<double> sd_SFG_dmu;
+    double sd_SFG_vt = 0.0;
 };
 
-// A phase's lines for one result buffer or for the calculation states,
-// parallel to the lines of the system's record.
+// The phase part of a Gibbs system's snapshots: row n is a complete copy of
+// the phase (and of its kinetic data) in line n of the matching system lines.
+// Rows are created unstored and become snapshots with the first StoreLine.
 class CVXPhaseResultLines
 {
 public:
-    // The three sizes of a line; lines stored before keep their own sizes.
-    void SetDimensions(int siteValues, int elements, int unknowns);
-    void SetSoluteTrapCount(int count) { soluteTraps_ = count > 0 ? count : 0; }
-    void SetCouplePairCount(int count) { couplePairs_ = count > 0 ? count : 0; }
-    int GetSiteValueCount() const { return siteValues_; }
-    int GetElementCount() const { return elements_; }
-    int GetUnknownCount() const { return unknowns_; }
+    CVXPhaseResultLines() = default;
+    ~CVXPhaseResultLines() { RemoveAllLines(); }
+    CVXPhaseResultLines(const CVXPhaseResultLines&) = default;
+    CVXPhaseResultLines& operator=(const CVXPhaseResultLines&) = default;
+    CVXPhaseResultLines(CVXPhaseResultLines&&) = default;
+    CVXPhaseResultLines& operator=(CVXPhaseResultLines&&) = default;
 
-    int GetNumLines() const { return static_cast<int>(lines_.size()); }
-    bool IsStored(int row) const;
-    const CVXPhaseLineValues& GetLine(int row) const { return lines_.at(static_cast<std::size_t>(row)); }
+    // The header lengths that new rows get: site capacity, element count and
+    // composition length (size-class matrices have two columns more).
+    // Existing rows keep theirs.
+    void SetDimensions(int siteCapacity, int elementCount, int compositionLength);
+    int GetSiteValueCount() const { return siteCapacity_; }
+    int GetElementCount() const { return elementCount_; }
+    int GetUnknownCount() const { return compositionLength_; }
+    int GetCouplePairCount() const { return couplePairCount_; }
+    int GetSoluteTrapCount() const { return soluteTrapCount_; }
+    // A changed count gives every row a new zeroed array of that length. 1.
+    int SetCouplePairCount(int count);
+    int SetSoluteTrapCount(int count);
+    // A changed count replaces the row's grain size class records by count
+    // new ones; the caller sets next_gsc_index. 1.
+    int SetGrainSizeClassCount(int row, int count);
 
-    // An empty line at the row; a row past the end first grows the lines up to it.
-    void InsertLine(int row);
-    void RemoveLine(int row);
-    void RemoveAllLines();
+    int GetNumLines() const { return static_cast<int>(rows_.size()); }
+    bool IsStored(int row) const { return row >= 0 && row < GetNumLines() && rows_[static_cast<size_t>(row)].stored != 0; }
+    const CVXPhaseResultRow& GetRow(int row) const { return rows_.at(static_cast<size_t>(row)); }
+    CVXPhaseResultRow& GetRow(int row) { return rows_.at(static_cast<size_t>(row)); }
 
-    // The phase's values into the row, sized by the current dimensions; false
-    // for a row outside the lines.
-    bool StoreLine(int row, const CVXPhase& phase);
-    // The row's values into the phase. 0 when the row is missing or was never
-    // stored, or when a stored count exceeds the phase's; 1 otherwise.
-    // keepFlags leaves the phase's status bits as they are.
-    int LoadLine(int row, CVXPhase& phase, bool keepFlags = false) const;
+    // A new row at the index; an index at or past the end appends, creating
+    // the rows in between as well. The index; -1 for a negative one.
+    int InsertLine(int row);
+    // Rows outside the lines change nothing. 1.
+    int RemoveLine(int row);
+    int RemoveAllLines();
+
+    // Fills the existing row from the phase. 0 for a row outside the lines.
+    int StoreLine(int row, common::null::Checker<CVXPhase> phase);
+    int StoreLine(int row, CVXPhase& phase) { return StoreLine(row, &phase); }
+    // Restores the phase from the row and recalculates it. 0 with the phase
+    // unchanged when the row is missing or unstored, or holds more size
+    // classes than the phase's kinetics manager; 1 otherwise. The phase may
+    // belong to another Gibbs system than the one that stored the row.
+    int LoadLine(int row, common::null::Checker<CVXPhase> phase) const;
+    int LoadLine(int row, CVXPhase& phase) const { return LoadLine(row, &phase); }
+
+    // Stream form: header counts, then every row. Read validates every count
+    // against the bytes left and gives false for a corrupt record.
+    bool Write(ChunkedDataStream& stream) const;
+    bool Read(ChunkedDataStream& stream);
 
 private:
-    int siteValues_ = 0;
-    int elements_ = 0;
-    int unknowns_ = 0;
-    int soluteTraps_ = 0;
-    int couplePairs_ = 0;
-    std::vector<CVXPhaseLineValues> lines_;
+    CVXPhaseResultRow NewRow() const;
+
+    std::int32_t reserved0_ = 0;
+    std::int32_t siteCapacity_ = 0;
+    std::int32_t elementCount_ = 0;
+    std::int32_t compositionLength_ = 0;
+    std::int32_t reserved5_ = 0;
+    std::int32_t couplePairCount_ = 0;
+    std::int32_t soluteTrapCount_ = 0;
+    std::vector<CVXPhaseResultRow> rows_;
 };

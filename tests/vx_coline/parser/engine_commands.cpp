@@ -2,6 +2,7 @@
 
 #include "parser/Coline.h"
 #include "parser/Variable.h"
+#include "parser/container/OneOfContainer.h"
 #include "parser/container/SequentialContainer.h"
 #include "parser/register_commands.h"
 
@@ -72,6 +73,29 @@ void fileTestCommands()
         failStd.setExecuteFunction(
             [](Coline*, Command*, QStringList&, Context&) { throw std::runtime_error("bad state"); });
         engine->addCommand(module, &failStd);
+
+        const auto onParse = [](Command& command, bool incomplete) -> Command& {
+            command.setExecuteOnParse(true).setExecuteIncomplete(incomplete);
+            command.setExecuteFunction([](Coline*, Command* self, QStringList&, Context&) {
+                QString entry = self->name;
+                if (self->name == QLatin1String("run-with-value"))
+                    entry += QLatin1Char('=') + self->variables().front()->value().toQString();
+                engineRecord().onParseRuns << entry;
+            });
+            return command;
+        };
+        Command runBare(QStringLiteral("run-bare"));
+        engine->addCommand(module, &onParse(runBare, true));
+        Command runOnParse(QStringLiteral("run-on-parse"));
+        engine->addCommand(module, &onParse(runOnParse, false));
+        Command runA(QStringLiteral("run-a"));
+        Command runB(QStringLiteral("run-b"));
+        Command runOuter(QStringLiteral("run-outer"));
+        onParse(runOuter, true) << (OneOfContainer() << onParse(runA, true) << onParse(runB, true));
+        engine->addCommand(module, &runOuter);
+        Command runWithValue(QStringLiteral("run-with-value"));
+        onParse(runWithValue, true) << Variable(QStringLiteral("value"));
+        engine->addCommand(module, &runWithValue);
         return true;
     }();
     (void)filed;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <QStringList>
 #include <QThread>
 
@@ -33,6 +34,9 @@ struct EngineRecord
     QThread* bodyThread = nullptr;
     // Run by the body of "hook".
     std::function<void()> hook;
+    // The execute-on-parse commands: one entry per body run, the command's
+    // name and, for "run-with-value", the value its body saw.
+    QStringList onParseRuns;
 };
 EngineRecord& engineRecord();
 
@@ -43,6 +47,11 @@ EngineRecord& engineRecord();
 //   fail-on-parse    its body, run on parse, throws a common exception
 //   fail-common      its body throws "Can not execute x, Gibbs system not linked"
 //   fail-std         its body throws std::runtime_error "bad state"
+//   run-bare         execute-on-parse and execute-incomplete, no arguments
+//   run-on-parse     execute-on-parse only, no arguments
+//   run-outer        both flags; one of the sub-commands "run-a", "run-b"
+//                    (both flags each)
+//   run-with-value   both flags; one variable "value"
 void fileTestCommands();
 
 // Every test starts on an empty context stack, with "core" current and with

@@ -318,6 +318,40 @@ TEST_F(EngineTest, WaitingCommandContinuesInThePushedContext)
     EXPECT_EQ(engineRecord().twoRuns, 1);
 }
 
+TEST_F(EngineTest, BodyRunOnParseIsTheLinesOnlyRunUnlessItsArgumentsChange)
+{
+    struct Case
+    {
+        const char* line;
+        QStringList runs;
+    };
+    const Case cases[] = {
+        {"run-bare", {"run-bare"}},
+        {"run-on-parse", {"run-on-parse"}},
+        {"run-outer run-b", {"run-outer", "run-b"}},
+        // The parse run comes before the value is taken; the line's end runs
+        // the body again because it now has an argument it did not see.
+        {"run-with-value value=3", {"run-with-value=", "run-with-value=3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        engineRecord().onParseRuns.clear();
+        EXPECT_TRUE(run(QString::fromLatin1(c.line)).isSuccess());
+        EXPECT_EQ(engineRecord().onParseRuns, c.runs);
+    }
+
+    // Each line runs the body afresh, and the line is echoed once.
+    engineRecord().onParseRuns.clear();
+    output_->clear();
+    run(QStringLiteral("run-bare"));
+    run(QStringLiteral("run-bare"));
+    EXPECT_EQ(engineRecord().onParseRuns, QStringList({"run-bare", "run-bare"}));
+    QStringList echoed;
+    for (const auto& line : lines())
+        if (line.category == vx::io::Message) echoed << line.text;
+    EXPECT_EQ(echoed, QStringList({"run-bare\n", "run-bare\n"}));
+}
+
 TEST_F(EngineTest, EchoDryRunAndParseOnly)
 {
     const auto messages = [this] {

@@ -315,7 +315,8 @@ TEST_F(Listings, TopicsReachTheListings)
 
     printed_.Clear();
     EXPECT_EQ(Gibbs().SendInfoOn(nullptr, 9999, "ALPHA", nullptr, 0, 0), 1);
-    EXPECT_EQ(printed_.In(vx::io::Message), "topic not abvailable!\n");
+    // The text's own line break, then the one of the output.
+    EXPECT_EQ(printed_.In(vx::io::Message), "topic not abvailable!\n\n");
 }
 
 } // namespace

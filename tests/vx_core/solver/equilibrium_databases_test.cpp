@@ -26,6 +26,9 @@ struct TwoPhasePoint
 const TwoPhasePoint kPoints[] = {
     {"pbsn.tdb", "PB", "SN", 0.2, 550.0, {"LIQUID", "FCC_A1"}},
     {"pbsn.tdb", "PB", "SN", 0.5, 400.0, {"FCC_A1", "BCT_A5"}},
+    // BCT_A5 has a miscibility gap: judged from its lead-rich side it looks
+    // unstable, and a metastable LIQUID + FCC_A1 would be taken.
+    {"pbsn.tdb", "PB", "SN", 0.6, 430.0, {"FCC_A1", "BCT_A5"}},
     {"agcu.TDB", "AG", "CU", 0.15, 1150.0, {"LIQUID", "FCC_A1"}},
 };
 
@@ -54,7 +57,7 @@ TEST_P(DatabaseEquilibrium, TwoPhasePointObeysTheEquilibriumConditions)
         amounts += phase->f;
         const bool present = (phase->flags & CVXPhase::FlagActive) && phase->f > 0.0;
         const double drivingForce = [&] {
-            if (!present) phase->SetSFWithChemPot(0);
+            if (!present) phase->SetSFWithMaxDrivingForce(0);
             phase->UpdateChemicalPotentials();
             return g.GetDrivingForce(phase, nullptr, true);
         }();

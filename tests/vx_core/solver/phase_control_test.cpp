@@ -398,7 +398,8 @@ TEST_F(PhaseControl, ALiquidOnlyStartBelowTheEutecticEndsWithBothSolids)
         double T;
         double xB;
     };
-    for (const Case c : {Case{600.0, 0.5}, Case{600.0, 0.414}, Case{600.0, 0.6}, Case{650.0, 0.5}, Case{600.0, 0.8}}) {
+    for (const Case c : {Case{600.0, 0.5}, Case{600.0, 0.414}, Case{600.0, 0.6}, Case{650.0, 0.5}, Case{600.0, 0.8},
+                         Case{600.0, 0.3}, Case{680.0, 0.5}}) {
         SCOPED_TRACE(testing::Message() << "T " << c.T << " x_B " << c.xB);
         Prepare(c.T, c.xB, {{liquid_, 1.0}});
         CVXGibbs& g = Gibbs();
@@ -414,6 +415,33 @@ TEST_F(PhaseControl, ALiquidOnlyStartBelowTheEutecticEndsWithBothSolids)
         EXPECT_NEAR(g.SystemGibbsEnergy, 0.0, 1e-6);
     }
     EXPECT_EQ(printed_.All().find("unknown global chemical potential"), std::string::npos) << printed_.All();
+}
+
+TEST_F(PhaseControl, ABinaryNeverHoldsThreePhasesAtFixedTemperature)
+{
+    // Below the eutectic a start with the liquid and one solid must end with
+    // the two solids: adding the second solid to the two phases present would
+    // give three phases in a binary at fixed T and composition, which the
+    // phase rule forbids. The liquid, whose amount runs out first when the
+    // new solid takes over the mass balance, gives way instead of the run
+    // cycling until its iteration limit.
+    struct Case {
+        double T;
+        double xB;
+        bool fromSolA; // start LIQUID + SOLA, else LIQUID + SOLB
+    };
+    for (const Case c : {Case{600.0, 0.3, true}, Case{680.0, 0.5, false}, Case{600.0, 0.3, false},
+                         Case{680.0, 0.5, true}}) {
+        SCOPED_TRACE(testing::Message() << "T " << c.T << " x_B " << c.xB << (c.fromSolA ? " SOLA" : " SOLB"));
+        Prepare(c.T, c.xB, {{liquid_, 0.9}, {c.fromSolA ? sola_ : solb_, 0.1}});
+        CVXGibbs& g = Gibbs();
+        ASSERT_LE(g.CalcEquilibrium(1, 0), 0) << printed_.All();
+        EXPECT_FALSE(Active(liquid_));
+        ASSERT_TRUE(Active(sola_));
+        ASSERT_TRUE(Active(solb_));
+        EXPECT_NEAR(sola_->f, 1.0 - c.xB, 1e-9);
+        EXPECT_NEAR(solb_->f, c.xB, 1e-9);
+    }
 }
 
 } // namespace

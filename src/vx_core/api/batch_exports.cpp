@@ -1,0 +1,42 @@
+// Batch runs of the core application: ranges, their last recorded point and
+// the run itself. Dimensions outside 0 to 2 read as empty.
+#include "api/export_guard.h"
+#include "api/vx_core.h"
+#include "gibbs/CVX_coreApp.h"
+
+namespace {
+
+CVX_coreApp::BatchState& batch() { return CVX_coreApp::instance().batch; }
+bool valid(int d) { return d >= 0 && d < CVX_coreApp::BatchState::kDimensions; }
+
+} // namespace
+
+bool VXC_BatchSetRange(int dimension, double minimum, double maximum, double step, const char* command)
+{
+    return vx::api::guardedExport("VXC_BatchSetRange", false, [&] {
+        return CVX_coreApp::instance().SetBatchRange(dimension, minimum, maximum, step, command);
+    });
+}
+
+double VXC_BatchMin(int dimension) { return valid(dimension) ? batch().ranges[dimension].minimum : 0.0; }
+
+double VXC_BatchMax(int dimension) { return valid(dimension) ? batch().ranges[dimension].maximum : 0.0; }
+
+double VXC_BatchStep(int dimension) { return valid(dimension) ? batch().ranges[dimension].step : 0.0; }
+
+const char* VXC_BatchCommand(int dimension) { return valid(dimension) ? batch().commands[dimension].constData() : ""; }
+
+int VXC_BatchIter(int dimension) { return valid(dimension) ? batch().iterations[dimension] : 0; }
+
+double VXC_BatchValue(int dimension) { return valid(dimension) ? batch().values[dimension] : 0.0; }
+
+int VXC_BatchRun(int type, int storeInStates)
+{
+    constexpr int kFailed = 6;
+    return vx::api::guardedExport("VXC_BatchRun", kFailed,
+                                  [&] { return CVX_coreApp::instance().RunBatch(type, storeInStates); });
+}
+
+// The kinetic simulation comes with its own subsystem; until then no kinetic
+// run can be made and every request fails.
+int VXC_CalcKineticStepEndTime(double /*endTime*/, int /*unused*/, int /*startFlags*/) { return 0; }

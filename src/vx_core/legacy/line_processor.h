@@ -1,0 +1,15 @@
+#pragma once
+
+// The line processor behind VXCOL_ProcessCommandLineInputNewColineConst: the
+// command interpreter installs it; batch runs and other engine code send one
+// script line through it.
+namespace vx::legacy {
+
+// 0 when the line was processed, else the interpreter's result code.
+using LineProcessor = int (*)(const char* line);
+
+// Null uninstalls.
+void SetLineProcessor(LineProcessor processor);
+LineProcessor GetLineProcessor();
+
+} // namespace vx::legacy

@@ -1,0 +1,188 @@
+// Scripts run the way vx_run runs them (VXCOL_RunScriptFileChar) from an
+// empty kernel to an equilibrium; the physics is read back through the
+// exports: phase fractions, mass balance and chemical potentials.
+#include "../../../vx_core/gibbs/gibbs_fixture.h"
+
+#include "api/phase_name_string.h"
+#include "api/vx_core.h"
+#include "parser/Coline.h"
+#include "parser/register_commands.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kActivePhase = 0x800;
+
+class EndToEnd : public vx::test::GibbsTest
+{
+protected:
+    void SetUp() override
+    {
+        GibbsTest::SetUp();
+        // What a host's start-up does before its first script.
+        coline2::registerCommands();
+        coline2::Coline::instance()->clearContexts();
+        ASSERT_TRUE(VXC_InitializeKernel(false));
+    }
+
+    // Writes the lines as a script into the scratch folder and runs it.
+    int RunScript(const QStringList& lines)
+    {
+        const QString path = dir_.filePath("case.vxs");
+        vx::test::writeFile(path, (lines.join('\n') + '\n').toUtf8());
+        return VXCOL_RunScriptFileChar(path.toUtf8().constData());
+    }
+
+    static std::vector<void*> StablePhases()
+    {
+        std::vector<void*> stable;
+        for (void* phase = VXC_GetNextPhaseHandle(nullptr); phase; phase = VXC_GetNextPhaseHandle(phase))
+            if ((VXC_GetPhaseFlags(phase) & kActivePhase) && VXC_GetPhaseAmount(phase) > 0.0) stable.push_back(phase);
+        return stable;
+    }
+
+    static bool IsStable(const char* name)
+    {
+        void* wanted = VXC_GetPhaseHandleByName(name);
+        const std::vector<void*> stable = StablePhases();
+        return wanted && std::find(stable.begin(), stable.end(), wanted) != stable.end();
+    }
+
+    // The chemical elements of the system: neither the vacancy nor the
+    // electron gas "/-" that database defaults select.
+    static std::vector<int> Components()
+    {
+        std::vector<int> components;
+        for (int i = 0; i < VXC_GetNumElements(); ++i)
+            if (i != VXC_GetVacancyIndex() && VXC_GetElement(i)[0] != '/') components.push_back(i);
+        return components;
+    }
+
+    // Phase fractions sum to 1, each element's amount is the sum over the
+    // stable phases, every stable solution phase has the system's chemical
+    // potentials, and the phase rule holds at fixed T and p.
+    static void ExpectEquilibriumPhysics()
+    {
+        const std::vector<void*> stable = StablePhases();
+        const std::vector<int> components = Components();
+        ASSERT_FALSE(stable.empty());
+        EXPECT_LE(stable.size(), components.size());
+        double total = 0.0;
+        for (void* phase : stable) {
+            const double f = VXC_GetPhaseAmount(phase);
+            EXPECT_GE(f, 0.0);
+            EXPECT_LE(f, 1.0);
+            total += f;
+        }
+        EXPECT_NEAR(total, 1.0, 1e-8);
+
+        for (int i : components) {
+            const std::string element = VXC_GetElement(i);
+            double overall = -1.0;
+            ASSERT_TRUE(VXC_GetTotalAmountOfElement(i, &overall, 0));
+            double balance = 0.0;
+            for (void* phase : stable) balance += VXC_GetPhaseAmount(phase) * VXC_GetAmountOfElementInPhase(phase, i, 0);
+            EXPECT_NEAR(balance, overall, 1e-8) << element;
+
+            const double mu = VXC_GetGlobalChemicalPotential(i);
+            for (void* phase : stable) {
+                if (!VXC_ExistsElementInPhase(phase, element.c_str())) continue;
+                const double inPhase = VXC_GetChemicalPotentialInPhase(phase, i);
+                EXPECT_LE(std::abs(inPhase - mu), 1e-6 * std::max(1.0, std::abs(mu)))
+                        << element << " in phase " << vxc::GetPhaseNameString(phase).toStdString() << ": " << inPhase << " vs " << mu;
+            }
+        }
+    }
+};
+
+struct Case
+{
+    const char* database; // a public test database, or null for the shipped one
+    const char* elements;
+    const char* phases;
+    const char* reference;
+    const char* composition;
+    double kelvin;
+    std::vector<const char*> present;
+    std::vector<const char*> absent;
+};
+
+// The facts: the melting points of pure copper (1357.77 K) and lead
+// (600.61 K) of the SGTE unary data; the Pb-Sn eutectic at 456 K (183 C).
+// The other rows check only what holds for every equilibrium.
+const std::vector<Case>& Cases()
+{
+    static const std::vector<Case> cases = {
+            {"agcu.TDB", "ag cu", "liquid fcc_a1", "cu", "ag=1e-6", 1350.0, {"FCC_A1"}, {"LIQUID"}},
+            {"agcu.TDB", "ag cu", "liquid fcc_a1", "cu", "ag=1e-6", 1365.0, {"LIQUID"}, {"FCC_A1"}},
+            {"pbsn.tdb", "pb sn", "liquid fcc_a1 bct_a5", "pb", "sn=0.5", 440.0, {}, {"LIQUID"}},
+            {"pbsn.tdb", "pb sn", "liquid fcc_a1 bct_a5", "pb", "sn=0.5", 480.0, {"LIQUID"}, {}},
+            {nullptr, "pb sn", "liquid fcc_a1 bct_a5", "pb", "sn=1e-6", 595.0, {"FCC_A1"}, {"LIQUID"}},
+            {nullptr, "pb sn", "liquid fcc_a1 bct_a5", "pb", "sn=1e-6", 606.0, {"LIQUID"}, {"FCC_A1"}},
+            {"alzn_mey.tdb", "al zn", "liquid fcc_a1 hcp_a3", "al", "zn=0.1", 700.0, {}, {}},
+            {"crfe.TDB", "cr fe", "liquid bcc_a2 fcc_a1 sigma", "fe", "cr=0.1", 1000.0, {}, {}},
+            {"FENI.TDB", "fe ni", "liquid fcc_a1", "fe", "ni=0.5", 1200.0, {}, {}},
+    };
+    return cases;
+}
+
+TEST_F(EndToEnd, EquilibriaOfPublicAndShippedDatabases)
+{
+    VX_REQUIRE_TESTDATA(databases, "databases");
+    for (const Case& c : Cases()) {
+        const QString database = c.database ? QString::fromStdString(databases) + '/' + QLatin1String(c.database)
+                                            : QStringLiteral(VX_TESTS_DIR "/../database/thermodynamic/PbSn.tdb");
+        SCOPED_TRACE(database.toStdString() + " at " + std::to_string(c.kelvin) + " K");
+        ASSERT_TRUE(VXC_InitializeKernel(false));
+        printed_.Clear();
+        const int result = RunScript({
+                QStringLiteral("open-thermodynamic-database \"%1\"").arg(database),
+                QStringLiteral("select-elements \"%1\"").arg(QLatin1String(c.elements)),
+                QStringLiteral("select-phases \"%1\"").arg(QLatin1String(c.phases)),
+                QStringLiteral("read-thermodynamic-database"),
+                QStringLiteral("set-reference-element %1").arg(QLatin1String(c.reference)),
+                QStringLiteral("enter-composition mole-fraction \"%1\"").arg(QLatin1String(c.composition)),
+                QStringLiteral("set-temperature-kelvin %1").arg(c.kelvin),
+                QStringLiteral("calculate-equilibrium"),
+        });
+        ASSERT_EQ(result, 0) << printed_.All();
+        EXPECT_NE(printed_.All().find("- OK -"), std::string::npos) << printed_.All();
+        EXPECT_NEAR(VXC_GetTemperature(), c.kelvin, 1e-9);
+        ExpectEquilibriumPhysics();
+        for (const char* phase : c.present) EXPECT_TRUE(IsStable(phase)) << phase << "\n" << printed_.All();
+        for (const char* phase : c.absent) EXPECT_FALSE(IsStable(phase)) << phase << "\n" << printed_.All();
+    }
+}
+
+TEST_F(EndToEnd, ShippedExampleReachesItsEquilibrium)
+{
+    // The example's own lines up to the first equilibrium, with the database
+    // found in the application's database folder as vx_run finds it.
+    QFile example(QStringLiteral(VX_TESTS_DIR "/../examples/pbsn-equilibrium.vxs"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList lines;
+    QTextStream in(&example);
+    while (!in.atEnd()) {
+        lines << in.readLine();
+        if (lines.back().trimmed() == QLatin1String("calculate-equilibrium")) break;
+    }
+    ASSERT_EQ(lines.back().trimmed(), QStringLiteral("calculate-equilibrium"));
+    ASSERT_TRUE(VXC_SetApplicationDirectoryChar(VX_TESTS_DIR "/.."));
+
+    ASSERT_EQ(RunScript(lines), 0) << printed_.All();
+    EXPECT_NE(printed_.All().find("element PB selected"), std::string::npos) << printed_.All();
+    EXPECT_NEAR(VXC_GetTemperature(), 523.15, 1e-9);
+    double tin = 0.0;
+    ASSERT_TRUE(VXC_GetTotalAmountOfElement(VXC_GetElementIndex("SN"), &tin, 0));
+    EXPECT_NEAR(tin, 0.20, 1e-12);
+    ExpectEquilibriumPhysics();
+}
+
+} // namespace

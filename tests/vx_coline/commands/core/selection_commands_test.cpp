@@ -1,0 +1,180 @@
+// The element and phase selection commands and enter-composition: what they
+// select and set, how they report each name, their listings and their guards.
+#include "command_line_fixture.h"
+
+#include "api/vx_core.h"
+#include "commands/core/selection_commands.h"
+#include "parser/Context.h"
+#include "parser/Variable.h"
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using vx::test::CommandLineTest;
+using vx::test::kShippedPbSn;
+
+// Four elements and five phases: "SOL" begins three phase names, "LIQ" one;
+// SOLC needs C, so it cannot be selected while only A and B are.
+constexpr char kSelectionDatabase[] = R"($ Fictitious selection test system.
+ELEMENT VA   VACUUM  0.0   0.0 0.0 !
+ELEMENT A    SOLA   56.0   0.0 0.0 !
+ELEMENT B    SOLB   14.0   0.0 0.0 !
+ELEMENT C    SOLC   12.0   0.0 0.0 !
+TYPE_DEFINITION % SEQ * !
+PHASE LIQUID % 1 1 !
+CONSTITUENT LIQUID :A,B,C: !
+PHASE SOLA % 1 1 !
+CONSTITUENT SOLA :A: !
+PHASE SOLB % 1 1 !
+CONSTITUENT SOLB :B: !
+PHASE SOLC % 1 1 !
+CONSTITUENT SOLC :C: !
+PHASE MIXAB % 1 1 !
+CONSTITUENT MIXAB :A,B: !
+)";
+
+class SelectionCommands : public CommandLineTest
+{
+protected:
+    // Opens the selection database through the command.
+    void OpenSelectionDatabase()
+    {
+        const QString path = dir_.filePath(QStringLiteral("selection.tdb"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kSelectionDatabase);
+        file.close();
+        ASSERT_EQ(Run(QStringLiteral("open-thermodynamic-database ") + path), QString());
+        // Opening selects every phase; the tests choose their own.
+        for (int i = 0; i < VXC_GetNumDBPhases(0); ++i) VXC_SelectDBPhase(i, 0);
+        Output().clear();
+    }
+
+    static std::string Text() { return Written().toStdString(); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(SelectionCommands, SelectElementsReportsEveryNameAndGoesOn)
+{
+    OpenSelectionDatabase();
+    EXPECT_EQ(Run(QStringLiteral("select-elements \"a nosuch B\"")), QString());
+    EXPECT_EQ(Text(), std::string("element A selected\nelement nosuch not found\nelement B selected\n"));
+    EXPECT_EQ(VXC_GetNumDBElements(1), 2);
+
+    Output().clear();
+    EXPECT_EQ(Run(QStringLiteral("select-elements \"A b\"")), QString());
+    EXPECT_EQ(Text(), std::string("element A ignored\nelement B ignored\n"));
+}
+
+TEST_F(SelectionCommands, SelectPhasesTakesUniqueAbbreviationsOnlyAndPossiblePhases)
+{
+    OpenSelectionDatabase();
+    ASSERT_EQ(Run(QStringLiteral("select-elements \"A B\"")), QString());
+    Output().clear();
+    EXPECT_EQ(Run(QStringLiteral("select-phases \"liq sol solc\"")), QString());
+    EXPECT_EQ(Text(),
+              std::string("phase LIQUID selected\nphase sol not found\nphase SOLC can not be selected!\n"));
+    EXPECT_EQ(VXC_GetNumDBPhases(1), 1);
+}
+
+TEST_F(SelectionCommands, ListSelectedElementsWithThreeAndWithNone)
+{
+    OpenSelectionDatabase();
+    EXPECT_EQ(Run(QStringLiteral("list-selected-elements")), QString());
+    EXPECT_EQ(Text(), std::string("# of selected elements: 0\n    \n"));
+
+    ASSERT_EQ(Run(QStringLiteral("select-elements \"C A B\"")), QString());
+    Output().clear();
+    EXPECT_EQ(Run(QStringLiteral("list-selected-elements")), QString());
+    // Database order, not the order typed.
+    EXPECT_EQ(Text(), std::string("# of selected elements: 3\n    A, B, C\n"));
+}
+
+TEST_F(SelectionCommands, ListSelectedPhasesPutsThreeNamesOnARow)
+{
+    OpenSelectionDatabase();
+    ASSERT_EQ(Run(QStringLiteral("select-elements \"A B\"")), QString());
+    ASSERT_EQ(Run(QStringLiteral("select-phases \"LIQUID SOLA SOLB MIXAB\"")), QString());
+    Output().clear();
+    EXPECT_EQ(Run(QStringLiteral("list-selected-phases")), QString());
+    const QString row1 = QStringLiteral("%1 %2 %3 \n")
+                                 .arg(QStringLiteral("LIQUID"), -25)
+                                 .arg(QStringLiteral("SOLA"), -25)
+                                 .arg(QStringLiteral("SOLB"), -25);
+    const QString row2 = QStringLiteral("%1 \n").arg(QStringLiteral("MIXAB"), -25);
+    // One listing: the body runs when the command word is matched, not again
+    // at the end of the line.
+    EXPECT_EQ(Text(), ("\n# of selected phases: 4\n" + row1 + row2).toStdString());
+}
+
+TEST_F(SelectionCommands, SelectionSuggestersCompleteTheLastWordIgnoringCase)
+{
+    coline2::Coline::instance()->pushContext(coline2::Context(nullptr, nullptr, QString(), false, false));
+    coline2::Variable phases(QStringLiteral("phases"));
+    phases.setSuggester(coline2::command::se_ph_s()).setValue(QStringLiteral("liquid so"));
+    // Nothing before a database is open.
+    EXPECT_EQ(phases.suggestValues(QString(), {}), QStringList());
+
+    OpenSelectionDatabase();
+    EXPECT_EQ(phases.suggestValues(QString(), {}), (QStringList{"SOLA", "SOLB", "SOLC"}));
+    // A value ending in a blank offers every name, selected or not.
+    phases.setValue(QStringLiteral("liquid "));
+    EXPECT_EQ(phases.suggestValues(QString(), {}).size(), 5);
+
+    coline2::Variable elements(QStringLiteral("elements"));
+    elements.setSuggester(coline2::command::se_f_s()).setValue(QStringLiteral("c"));
+    EXPECT_EQ(elements.suggestValues(QString(), {}), QStringList{"C"});
+}
+
+TEST_F(SelectionCommands, ReferenceElementAndAdjustmentMode)
+{
+    ReadPbSn();
+    EXPECT_EQ(Run(QStringLiteral("set-reference-element xx")),
+              QStringLiteral("Can not execute set-reference-element, Invalid argument!"));
+    EXPECT_EQ(Run(QStringLiteral("set-reference-element sn")), QString());
+    EXPECT_EQ(VXC_GetReferenceElementIndex(), VXC_GetElementIndex("SN"));
+
+    struct Case
+    {
+        const char* value;
+        int mode;
+    };
+    for (const Case& c : {Case{"YES", 3}, Case{"no", 1}, Case{"yes", 3}, Case{"maybe", 1}}) {
+        EXPECT_EQ(Run(QStringLiteral("adjust-all-elements ") + QLatin1String(c.value)), QString());
+        int mode = 0;
+        ASSERT_TRUE(VXC_GetGlobalParameter(1250, &mode));
+        EXPECT_EQ(mode, c.mode) << c.value;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using PhaseStatus = vx::test::CommandLineTest;
+
+TEST_F(PhaseStatus, ListsOnlyKineticMatrixPhases)
+{
+    ReadPbSn();
+    CVXPhase* liquid = static_cast<CVXPhase*>(VXC_GetPhaseHandleByName("LIQUID"));
+    ASSERT_NE(liquid, nullptr);
+    // The verifier takes only matrix phases: none before a domain exists.
+    Run(QStringLiteral("list-phase-status LIQUID"));
+    EXPECT_EQ(Written().indexOf(QStringLiteral("status of phase")), -1);
+
+    ASSERT_GE(Gibbs().CreatePrecipitationDomain("grains", liquid), 0);
+    Output().clear();
+    EXPECT_EQ(Run(QStringLiteral("list-phase-status LIQUID")), QString());
+    const std::string text = Written().toStdString();
+    EXPECT_EQ(text.rfind("\nstatus of phase: LIQUID\nconstituents: ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nphase flags:\n"), std::string::npos) << text;
+    // Every element of the phase but the vacancy, unconstrained.
+    EXPECT_NE(text.find("\nconstraints:\n   PB   none\n   SN   none\n"), std::string::npos) << text;
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// The shipped example script run by vx_run from the repository root, as
+// scripts/run-example runs it, with its home and XDG folders in a temporary
+// directory.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <locale.h>
+
+namespace {
+
+struct ExampleRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs vx_run on the script in the folder under the user's locale.
+ExampleRun runVxRun(const QString& folder, const QString& script, const QString& lang)
+{
+    ExampleRun result;
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        ADD_FAILURE() << "no temporary home";
+        return result;
+    }
+    for (const char* folder : {".config", ".cache", ".local/share"}) QDir(home.path()).mkpath(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+    env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+    env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+    env.insert("LANG", lang);
+    env.remove("LC_ALL");
+    env.remove("LC_NUMERIC");
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(VX_RUN_PATH), {script});
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "vx_run did not end normally";
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+// German when it is installed (decimal comma), else a UTF-8 locale other
+// than the test's own: engine numbers never take the user's decimal sign.
+QString userLocale()
+{
+    if (locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr)) {
+        freelocale(german);
+        return QStringLiteral("de_DE.UTF-8");
+    }
+    return QStringLiteral("C.UTF-8");
+}
+
+TEST(ShippedExample, RunsToTheEndAndListsTheState)
+{
+    const ExampleRun run = runVxRun(QFileInfo(QStringLiteral(VX_TESTS_DIR "/..")).absoluteFilePath(),
+                                    QStringLiteral("examples/pbsn-equilibrium.vxs"), userLocale());
+    const std::string out = run.out.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << out << run.err.toStdString();
+    EXPECT_NE(out.find("element PB selected"), std::string::npos) << out;
+    EXPECT_NE(out.find("element SN selected"), std::string::npos) << out;
+
+    const QString status = QStringLiteral("\nTemperature: 250.00 C (523.15 K), Pressure: 101325 Pa\n"
+                                          "reference element: PB\n\n"
+                                          "Element  at-fraction          u-fraction           weight-percent\n");
+    const qsizetype at = run.out.indexOf(status);
+    ASSERT_GE(at, 0) << out;
+    const QString listing = run.out.mid(at + status.size()).section(QStringLiteral("\n phases:\n"), 0, 0);
+    EXPECT_TRUE(listing.contains(QStringLiteral("\n  SN     2.00000000e-01"))) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(QStringLiteral("  VA "))) << listing.toStdString();
+    EXPECT_NE(run.out.indexOf(QStringLiteral("\n phases:\nLIQUID"), at), -1) << out;
+
+    const qsizetype step = run.out.indexOf(QStringLiteral("Steps: "));
+    EXPECT_GT(step, at) << out;
+    EXPECT_EQ(run.out.indexOf(QStringLiteral("*** Error ***")), -1) << out;
+}
+
+TEST(ShippedExample, FailingCommandStopsTheScriptWithExitOne)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile script(folder.filePath("unlinked.vxs"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("set-temperature-celsius 700\nlist-step-options\n");
+    script.close();
+
+    const ExampleRun run = runVxRun(folder.path(), QStringLiteral("unlinked.vxs"), QStringLiteral("C.UTF-8"));
+    EXPECT_EQ(run.exitCode, 1);
+    const QString all = run.out + run.err;
+    EXPECT_TRUE(all.contains(QStringLiteral("Can not execute set-temperature-celsius, Gibbs system not linked")))
+            << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Current step calculation settings:"))) << "the next line ran";
+}
+
+} // namespace
