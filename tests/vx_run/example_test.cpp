@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -78,7 +79,7 @@ TEST(ShippedExample, RunsToTheEndAndListsTheState)
     EXPECT_NE(out.find("element PB selected"), std::string::npos) << out;
     EXPECT_NE(out.find("element SN selected"), std::string::npos) << out;
 
-    const QString status = QStringLiteral("\nTemperature: 250.00 C (523.15 K), Pressure: 101325 Pa\n"
+    const QString status = QStringLiteral("\nTemperature: 275.00 C (548.15 K), Pressure: 101325 Pa\n"
                                           "reference element: PB\n\n"
                                           "Element  at-fraction          u-fraction           weight-percent\n");
     const qsizetype at = run.out.indexOf(status);
@@ -91,6 +92,19 @@ TEST(ShippedExample, RunsToTheEndAndListsTheState)
     const qsizetype step = run.out.indexOf(QStringLiteral("Steps: "));
     EXPECT_GT(step, at) << out;
     EXPECT_EQ(run.out.indexOf(QStringLiteral("*** Error ***")), -1) << out;
+
+    // The search from liquid plus solid ends on the liquidus, which the
+    // published Pb-Sn diagram puts near 295 C for 20 at.% Sn; the last
+    // listing shows the system at the temperature found.
+    const QRegularExpression tsol(QStringLiteral("Tsol 'FCC_A1': +([0-9.]+) C \\( *([0-9.]+) K\\) iter: "));
+    const QRegularExpressionMatch found = tsol.match(run.out, step);
+    ASSERT_TRUE(found.hasMatch()) << out;
+    const double celsius = found.captured(1).toDouble();
+    EXPECT_NEAR(celsius, 295.0, 5.0);
+    EXPECT_NEAR(found.captured(2).toDouble() - celsius, 273.15, 0.006);
+    const QString last = QStringLiteral("\nTemperature: %1 C (%2 K), Pressure: 101325 Pa\n")
+                                 .arg(found.captured(1), found.captured(2));
+    EXPECT_GT(run.out.indexOf(last, found.capturedEnd()), found.capturedEnd()) << out;
 }
 
 TEST(ShippedExample, FailingCommandStopsTheScriptWithExitOne)

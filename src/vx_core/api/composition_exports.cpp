@@ -152,6 +152,22 @@ bool VXC_GetBufferVariables(const char** variables, double** columns, int count,
     });
 }
 
+bool VXC_GetParticleArrayVariables(const char** variables, double** columns, int count)
+{
+    return guardedExport("VXC_GetParticleArrayVariables", false, [&] {
+        if (!variables || !columns || count < 0) return false;
+        return current().GetParticleArrayVariables(variables, columns, count);
+    });
+}
+
+bool VXC_GetGrainArrayVariables(const char** variables, double** columns, int count)
+{
+    return guardedExport("VXC_GetGrainArrayVariables", false, [&] {
+        if (!variables || !columns || count < 0) return false;
+        return current().GetGrainArrayVariables(variables, columns, count);
+    });
+}
+
 // ---- total amounts ----
 
 bool VXC_SetTotalAmountOfElement(int element, double value, int weight, int adjust)

@@ -283,6 +283,13 @@ VX_EXPORT bool VXC_InitializeModules(int verbose);
 VX_EXPORT int VXF_InitializeCAFEModule(int verbose);
 VX_EXPORT int VXM_InitializeMonteModule(int verbose);
 VX_EXPORT int VXR_InitializeRegionModule(int verbose);
+/* Cell simulation grid: the number of cells, the calculation node linked to
+ * a cell (null outside the grid) and its integer global parameters by code
+ * (1070: the current cell); 1 when stored, 0 and "No such Variable" for an
+ * unknown code. The grid is empty until the cell simulation is built. */
+VX_EXPORT int VXF_GetNumberOfCells(void);
+VX_EXPORT void* VXF_GetCellNodeHandle(int cell);
+VX_EXPORT int VXF_SetGlobalParameter(int code, int value);
 /* The application directory last stored; empty before one was. Same text
  * rules as VXC_GetWorkingDirectoryChar. */
 VX_EXPORT const char* VXC_GetApplicationDirectoryChar(void);
@@ -728,6 +735,11 @@ VX_EXPORT int VXC_GetParsedCalcVarFromNodeHandle(void* node, void* parsedVariabl
  * when a variable does not parse, a line cannot be loaded or a stop was
  * requested. */
 VX_EXPORT bool VXC_GetBufferVariables(const char** variables, double** columns, int count, int buffer);
+/* Values every variable (its "%0%" placeholder the class index) over the
+ * size classes in use of its precipitate, or over the grain-size classes of
+ * its precipitation domain, into its column; false when one cannot be read. */
+VX_EXPORT bool VXC_GetParticleArrayVariables(const char** variables, double** columns, int count);
+VX_EXPORT bool VXC_GetGrainArrayVariables(const char** variables, double** columns, int count);
 /* Element indices below 0 answer false and change nothing. With `weight` the
  * value is in weight percent, else a mole fraction set in adjustment mode
  * `adjust`. */

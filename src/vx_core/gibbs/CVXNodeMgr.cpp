@@ -1,5 +1,7 @@
 #include "gibbs/CVXNodeMgr.h"
 
+#include "api/vx_core.h"
+
 #include "gibbs/CVXNode.h"
 #include "gibbs/CVXNodeGroup.h"
 #include "gibbs/CVX_coreApp.h"
@@ -97,10 +99,16 @@ void CVXNodeMgr::RemoveAllNodeGroups()
 
 int CVXNodeMgr::SelectNode(CVXNode* node)
 {
-    if (node && IsValidNodeHandle(node))
-        app_->SetActiveNode(node, &node->gibbs);
-    else
+    if (!node || !IsValidNodeHandle(node)) {
         app_->SetActiveNode(nullptr);
+        return 1;
+    }
+    app_->SetActiveNode(node, &node->gibbs);
+    // The cell linked to the node becomes the cell simulation's current
+    // cell; the last match wins.
+    constexpr int kCurrentCell = 1070;
+    for (int cell = 0, n = VXF_GetNumberOfCells(); cell < n; ++cell)
+        if (VXF_GetCellNodeHandle(cell) == node) VXF_SetGlobalParameter(kCurrentCell, cell);
     return 1;
 }
 

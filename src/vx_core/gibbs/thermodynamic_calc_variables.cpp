@@ -161,6 +161,18 @@ void registerThermodynamicCalcVariables(CVXCalcVariableCatalogue& catalogue)
         return true;
     };
 
+    // ---- internal rows: program, build and last result ----
+    set(calc_code::VANTREL_VERSION, systemGetter([=](CVXGibbs&, const CVXParseVariable&, double& out) {
+            return value(out, 4.20); // the kernel version printed at start-up
+        }));
+    // 0: this is the engine library, not the windowed program.
+    set(calc_code::IS_GUI_VERSION, systemGetter([=](CVXGibbs&, const CVXParseVariable&, double& out) {
+            return value(out, 0.0);
+        }));
+    set(calc_code::LAST_CALC_RESULT, systemGetter([=](CVXGibbs& g, const CVXParseVariable&, double& out) {
+            return value(out, g.CalcStatus);
+        }));
+
     // ---- state rows of the expression engine ----
     set(calc_code::T, systemGetter([=](CVXGibbs& g, const CVXParseVariable&, double& out) {
             return value(out, temperatureOf(g));

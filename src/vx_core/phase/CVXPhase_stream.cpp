@@ -237,6 +237,10 @@ int CVXPhase::Read(ChunkedDataStream& stream, CVXGibbs* gibbs, CVXDataMgr* dataM
     if (!StateLines.Read(stream) || !record::inOrder(stream)) return 0;
     StateLines.LoadLine(0, *this);
     if (!BufferLines.Read(stream) || !record::inOrder(stream)) return 0;
+    // The current values a state or workspace file was written with are the
+    // current-line record (the system stores them there before writing):
+    // they win over state row 0, which may hold nothing or an older state.
+    if (BufferLines.IsStored(0)) BufferLines.LoadLine(0, *this);
     record::read<qint32>(stream);
 
     // 10, 11

@@ -98,7 +98,10 @@ int CVXGibbs::FindSolubilityTemperature(CVXPhaseHandle phase)
         vx::io::print(vx::io::CalcError, line);
     }
 
-    if (CalcStatus >= 1) SetTemperatureAndPressure(startTemperature, Pressure, 2);
+    if (CalcStatus >= 1) {
+        Temperature = startTemperature;
+        SetTemperatureAndPressure(Temperature, Pressure, 2);
+    }
 
     // The phase stays at zero amount but is no longer held there; phases the
     // solver set aside take part again.

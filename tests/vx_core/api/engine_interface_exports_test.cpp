@@ -18,7 +18,9 @@ TEST(EngineInterfaceExports, EveryNameResolvesByDlsym)
         "VXC_AppendTFM_Parameter", "VXC_CheckDBReload", "VXC_CreateNewCompositionTable", "VXC_CreateNewNode",
         "VXC_CreateNewNodeGroup", "VXC_DuplicateGibbsProps", "VXC_DuplicatePrecDomainSettings",
         "VXC_ExpandVariableWildcards", "VXC_GetActiveCompositionTableIndex", "VXC_GetBaseTemperature",
-        "VXC_GetBufferVariables", "VXC_GetCalcStatus", "VXC_GetCalcVariable",
+        "VXC_GetBufferVariables", "VXC_GetParticleArrayVariables", "VXC_GetGrainArrayVariables",
+        "VXC_GetCalcStatus", "VXC_GetCalcVariable", "VXF_GetNumberOfCells", "VXF_GetCellNodeHandle",
+        "VXF_SetGlobalParameter",
         "VXC_GetCalcVariableFromNodeHandle", "VXC_GetCalcVariableHelpText", "VXC_GetCategoryVariables",
         "VXC_GetChemicalDiffusionCoefficient", "VXC_GetChemicalPotentialInPhase",
         "VXC_GetCompositionTableIndex", "VXC_GetCompositionTableProperty", "VXC_GetDBElement",
@@ -61,6 +63,16 @@ TEST(EngineInterfaceExports, EveryNameResolvesByDlsym)
     };
     for (const char* name : names) EXPECT_NE(dlsym(library, name), nullptr) << name;
     dlclose(library);
+}
+
+// Until the cell simulation has a grid: no cells, no node behind a cell, and
+// only the current cell (1070) as parameter.
+TEST(EngineInterfaceExports, CellGridIsEmptyAndKeepsOnlyTheCurrentCell)
+{
+    EXPECT_EQ(VXF_GetNumberOfCells(), 0);
+    EXPECT_EQ(VXF_GetCellNodeHandle(0), nullptr);
+    EXPECT_EQ(VXF_SetGlobalParameter(1070, 3), 1);
+    EXPECT_EQ(VXF_SetGlobalParameter(1071, 3), 0);
 }
 
 } // namespace

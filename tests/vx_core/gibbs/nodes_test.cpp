@@ -458,7 +458,10 @@ TEST_F(Nodes, LinkedSectionRoundTripsTheNodeSystems)
     CVXNode* const node = Group("G").CreateNewNode("n");
     ASSERT_TRUE(node);
     node->gibbs.SetTemperature(950.0, true);
+    ASSERT_LE(node->gibbs.CalcEquilibrium(1, 0x10000), 0) << printed_.All();
     const std::vector<QString> names = PhaseNames(node->gibbs);
+    std::vector<double> energies;
+    for (CVXPhase* p = node->gibbs.PhaseList.unchecked(); p; p = p->Next.unchecked()) energies.push_back(p->gm);
     // As the workspace writer does: the current values become line 0 first.
     ASSERT_TRUE(Mgr().StoreCurrentStateOfAllNodes());
     const QByteArray bytes = WriteSection(Mgr());
@@ -471,6 +474,13 @@ TEST_F(Nodes, LinkedSectionRoundTripsTheNodeSystems)
     EXPECT_DOUBLE_EQ(read.gibbs.Temperature, 950.0);
     EXPECT_EQ(read.gibbs.GetSolverWorkArea(), &read.group->solverWorkArea);
     EXPECT_EQ(read.extra.id, 1);
+    // The phases come back with their constitution: the same energies.
+    size_t k = 0;
+    for (CVXPhase* p = read.gibbs.PhaseList.unchecked(); p; p = p->Next.unchecked(), ++k) {
+        ASSERT_LT(k, energies.size());
+        p->CalcGibbsEnergy(0);
+        EXPECT_NEAR(p->gm, energies[k], 1e-9 * std::fabs(energies[k])) << p->GetName().toStdString();
+    }
 }
 
 TEST_F(Nodes, DiffusionDataOfEveryNodeFollowsTheDatabase)

@@ -336,6 +336,19 @@ TEST_F(StepTest, SolubilityTemperaturesAreTheLensBoundaries)
     }
 }
 
+TEST_F(StepTest, FailedSolubilitySearchPutsTheTemperatureBack)
+{
+    // The only stable phase held at zero amount leaves nothing to carry the
+    // mass: the solve fails, reports the error and the system keeps the
+    // temperature it started from instead of the solver's last iterate.
+    Load("ideal_lens.tdb");
+    Equilibrate(1020.0, 0.4, "SOLID");
+    ASSERT_GE(Gibbs().FindSolubilityTemperature(Phase("SOLID")), 1) << printed_.All();
+    EXPECT_NE(printed_.In(vx::io::CalcError).find("Tsol 'SOLID': *** Error ***: "), std::string::npos)
+        << printed_.All();
+    EXPECT_EQ(Gibbs().Temperature, 1020.0);
+}
+
 TEST_F(StepTest, ContentSearchFindsTheLiquidusContent)
 {
     // At 1100 K SOLID just forms from the liquid at x_B^L(1100 K).

@@ -178,11 +178,49 @@ TEST_F(EndToEnd, ShippedExampleReachesItsEquilibrium)
 
     ASSERT_EQ(RunScript(lines), 0) << printed_.All();
     EXPECT_NE(printed_.All().find("element PB selected"), std::string::npos) << printed_.All();
-    EXPECT_NEAR(VXC_GetTemperature(), 523.15, 1e-9);
+    EXPECT_NEAR(VXC_GetTemperature(), 548.15, 1e-9);
     double tin = 0.0;
     ASSERT_TRUE(VXC_GetTotalAmountOfElement(VXC_GetElementIndex("SN"), &tin, 0));
     EXPECT_NEAR(tin, 0.20, 1e-12);
     ExpectEquilibriumPhysics();
+    // 275 C lies between solidus and liquidus of Pb-20 at.% Sn.
+    EXPECT_TRUE(IsStable("LIQUID"));
+    EXPECT_TRUE(IsStable("FCC_A1"));
+    EXPECT_FALSE(IsStable("BCT_A5"));
+}
+
+TEST_F(EndToEnd, ShippedExampleStepLinesAreEquilibria)
+{
+    // The whole example; every line its temperature step stored is read back
+    // through the buffer-line loader and checked like a fresh equilibrium.
+    QFile example(QStringLiteral(VX_TESTS_DIR "/../examples/pbsn-equilibrium.vxs"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(example.readAll()).split('\n');
+    ASSERT_TRUE(VXC_SetApplicationDirectoryChar(VX_TESTS_DIR "/.."));
+    ASSERT_EQ(RunScript(lines), 0) << printed_.All();
+
+    // The Pb-Sn eutectic lies at 456 K (183 C): no liquid below it.
+    constexpr double kEutectic = 456.0;
+    const int buffer = VXC_GetActiveBufferHandle();
+    const int count = VXC_GetNumLinesInBuffer(buffer);
+    ASSERT_GE(count, 11) << "the step from 100 to 350 C by 25 C stores at least eleven lines";
+    int liquidLines = 0;
+    for (int line = 0; line < count; ++line) {
+        ASSERT_EQ(VXC_LoadStateFromBufferLine(buffer, line), 1) << line;
+        // Loading restores the phases, not the system's potentials: derive
+        // them from the loaded phases as a state-file read does.
+        Gibbs().CalcSystemChemicalPotentials();
+        const double T = VXC_GetTemperature();
+        SCOPED_TRACE("line " + std::to_string(line) + " at " + std::to_string(T) + " K");
+        EXPECT_NEAR(T, VXC_GetBufferLineTemperature(buffer, line), 1e-9);
+        ExpectEquilibriumPhysics();
+        if (IsStable("LIQUID")) {
+            ++liquidLines;
+            EXPECT_GT(T, kEutectic);
+        }
+    }
+    // 300 to 350 C lie above the liquidus of the alloy.
+    EXPECT_GE(liquidLines, 3);
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(ListingCommands, DefinitionsAreListedInTheirLayout)
 
 TEST_F(ListingCommands, InternalVariablesListConstantsValuesAndDirectories)
 {
-    // Rows that answer no value in this build stop the listing before it prints.
+    // Every internal variable answers a value.
     std::string missing;
     for (const char* v : {"vantrel_version", "is_gui_version", "test_result", "last_calc_result", "is_td_database_open",
                           "is_td_database_read", "is_diff_database_read", "is_phys_database_read", "current_day",
@@ -123,13 +123,7 @@ TEST_F(ListingCommands, InternalVariablesListConstantsValuesAndDirectories)
         double value = 0.0;
         if (!VXC_GetCalcVariable(v, &value, false, true)) missing += std::string(" ") + v;
     }
-    if (!missing.empty()) {
-        printed_.Clear();
-        EXPECT_EQ(Run("list-internal-variables").toStdString(),
-                  "Can not execute list-internal-variables, Invalid expression");
-        EXPECT_EQ(printed_.In(vx::io::Message).find("Vantrel constants"), std::string::npos);
-        GTEST_SKIP() << "internal variables without a value in this build:" << missing;
-    }
+    ASSERT_TRUE(missing.empty()) << "internal variables without a value:" << missing;
     printed_.Clear();
     ASSERT_EQ(Run("list-internal-variables").toStdString(), "");
     const std::string text = printed_.In(vx::io::Message);

@@ -129,6 +129,23 @@ TEST_F(SearchPhaseBoundary, SolutionTemperatureSeparatesTheTwoSides)
     EXPECT_FALSE(StableAt("FCC_A1", T + 1.0));
 }
 
+TEST_F(SearchPhaseBoundary, FailedSolutionTemperatureSearchKeepsTheTemperature)
+{
+    // At 250 C the alloy is lead-rich solid alone: held at zero amount, the
+    // solid leaves no phase to carry the mass, so the search cannot converge.
+    // That is no command failure; the error line is printed and the system
+    // stays at the temperature it started from.
+    ASSERT_EQ(Run("set-temperature-celsius 250").toStdString(), "");
+    ASSERT_EQ(Run("calculate-equilibrium").toStdString(), "");
+    ASSERT_FALSE(StableAt("LIQUID", 523.15));
+    ASSERT_TRUE(StableAt("FCC_A1", 523.15));
+    printed_.Clear();
+    ASSERT_EQ(Run("search-phase-boundary fcc_a1 temperature").toStdString(), "");
+    EXPECT_NE(printed_.In(vx::io::CalcError).find("Tsol 'FCC_A1': *** Error ***: "), std::string::npos)
+            << printed_.All();
+    EXPECT_EQ(VXC_GetTemperature(), 523.15);
+}
+
 TEST_F(SearchPhaseBoundary, T0TemperatureEqualisesTheMolarGibbsEnergies)
 {
     ASSERT_EQ(Run("set-temperature-celsius 250").toStdString(), "");
