@@ -206,34 +206,53 @@ CVXString operator+(const char* a, const CVXString& b)
     return result;
 }
 
-void CVXString::Format(const char* format, ...)
+namespace {
+
+// The printf-style result in the C locale; false when the format cannot be
+// printed.
+bool formatInto(std::string& out, const char* format, va_list args)
 {
-    if (!format) {
-        Empty();
-        return;
-    }
+    if (!format) return false;
     thread_local std::vector<char> scratch(kFormatScratchSize);
     const common::ScopedCLocale cLocale;
-
-    va_list args;
-    va_start(args, format);
     va_list again;
     va_copy(again, args);
     const int needed = std::vsnprintf(scratch.data(), kFormatScratchSize, format, args);
-    va_end(args);
-
-    if (needed < 0) {
-        Empty();
-    } else if (needed < kFormatScratchSize) {
-        *this = scratch.data();
-    } else {
-        const auto whole = std::make_unique<char[]>(static_cast<size_t>(needed) + 1);
-        if (std::vsnprintf(whole.get(), static_cast<size_t>(needed) + 1, format, again) < 0)
-            Empty();
-        else
-            *this = whole.get();
+    bool ok = needed >= 0;
+    if (ok && needed < kFormatScratchSize) {
+        out.assign(scratch.data(), static_cast<size_t>(needed));
+    } else if (ok) {
+        out.assign(static_cast<size_t>(needed) + 1, '\0');
+        ok = std::vsnprintf(out.data(), out.size(), format, again) >= 0;
+        out.resize(static_cast<size_t>(needed));
     }
     va_end(again);
+    return ok;
+}
+
+} // namespace
+
+void CVXString::Format(const char* format, ...)
+{
+    std::string text;
+    va_list args;
+    va_start(args, format);
+    const bool ok = formatInto(text, format, args);
+    va_end(args);
+    if (ok)
+        *this = text.c_str();
+    else
+        Empty();
+}
+
+void CVXString::AppendFormat(const char* format, ...)
+{
+    std::string text;
+    va_list args;
+    va_start(args, format);
+    const bool ok = formatInto(text, format, args);
+    va_end(args);
+    if (ok) *this += text.c_str();
 }
 
 int CVXString::Find(char c) const

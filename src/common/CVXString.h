@@ -48,6 +48,9 @@ public:
     // When the format cannot be printed (for instance %ls of a text that has no
     // multibyte form) the string becomes empty.
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Appends the printf-style result, formatted in the C locale; nothing is
+    // appended when the format cannot be printed.
+    void AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Byte positions from 0; -1 when not found. A negative start counts as 0,
     // a start past the end finds nothing.

@@ -15,7 +15,6 @@
 
 namespace {
 
-using vx::states::AppendFormat;
 using vx::states::ListingText;
 using vx::states::OutputListing;
 using vx::states::OutputListingLine;
@@ -138,12 +137,12 @@ bool CVXGibbs::ListPhaseStatusSummary(void* receiver)
     }
     const auto appendValues = [&](CVXPhase& phase, double drivingForce) {
         if (std::fabs(drivingForce) < kNegligibleDrivingForce) drivingForce = 0.0;
-        AppendFormat(text, "\t%5.5e  dfm: %+5.5e\n", phase.f, drivingForce);
+        text.AppendFormat("\t%5.5e  dfm: %+5.5e\n", phase.f, drivingForce);
     };
 
     exchangeSort(active, [](const CVXPhase* a, const CVXPhase* b) { return a->f > b->f; });
     for (CVXPhase* phase : active) {
-        AppendFormat(text, "%-13s", shortName(*phase, kStatusNameLength).constData());
+        text.AppendFormat("%-13s", shortName(*phase, kStatusNameLength).constData());
         if (RefPhase.unchecked() == phase) text += "*";
         const std::uint32_t flags = phase->flags;
         if (flags & CVXPhase::FlagFixed)
@@ -167,7 +166,7 @@ bool CVXGibbs::ListPhaseStatusSummary(void* receiver)
         return b > a || (a == 0.0 && b == 0.0 && later.second > earlier.second);
     });
     for (const auto& [phase, drivingForce] : rows) {
-        AppendFormat(text, "%-13s", shortName(*phase, kStatusNameLength).constData());
+        text.AppendFormat("%-13s", shortName(*phase, kStatusNameLength).constData());
         const std::uint32_t flags = phase->flags;
         if (flags & CVXPhase::FlagDormant)
             text += "\tdorm.";

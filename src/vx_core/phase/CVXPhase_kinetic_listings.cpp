@@ -28,26 +28,6 @@ constexpr double kZeroCelsius = 273.15;
 // The nucleation-energy table runs over cluster sizes up to this many units.
 constexpr double kLargestClusterSize = 2.5e8;
 
-void appendFormat(CVXString& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// Appends the printf-style result, formatted in the C locale.
-void appendFormat(CVXString& out, const char* format, ...)
-{
-    const common::ScopedCLocale cLocale;
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length > 0) {
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, args);
-        out += text.c_str();
-    }
-    va_end(args);
-}
-
 const char* yesNo(bool on)
 {
     return on ? "yes" : "no";
@@ -79,7 +59,7 @@ bool nucleationHead(CVXPhase& phase, CVXString& out, const char* title)
 {
     out = title;
     const CVXKineticsMgr& kin = phase.KinMgr;
-    appendFormat(out, "phase name: %s (alias = %s)\n", latin1Name(phase).constData(), kin.alias.GetString());
+    out.AppendFormat("phase name: %s (alias = %s)\n", latin1Name(phase).constData(), kin.alias.GetString());
     if (!kin.PrecDomain) {
         out += "\n*** error *** no precipitation domain defined.\n";
         return false;
@@ -99,24 +79,24 @@ void CVXPhase::ListNucleationEnergy(CVXString& out, int /*unused*/)
     CVXKineticsMgr& kin = KinMgr;
 
     const double planar = kin.GetEffectiveInterfaceEnergy(0.0, true, true);
-    appendFormat(out, "planar interfacial energy type:   %s\n",
+    out.AppendFormat("planar interfacial energy type:   %s\n",
                  kin.autoInterfaceEnergy ? "auto" : kin.interfaceEnergy.GetFuncDesc());
-    appendFormat(out, "planar interfacial energy value:  %g\n", planar);
-    appendFormat(out, "use interface energy size correction  : %s (model from %d)\n",
+    out.AppendFormat("planar interfacial energy value:  %g\n", planar);
+    out.AppendFormat("use interface energy size correction  : %s (model from %d)\n",
                  yesNo(kin.interfaceEnergySizeCorrection), kin.interfaceEnergyVolumeCorrection ? 2017 : 2008);
-    appendFormat(out, "use interface energy volume correction: %s\n", yesNo(kin.interfaceEnergyVolumeCorrection));
-    appendFormat(out, "use diffuse interface correction      : %s\n", yesNo(kin.diffuseInterfaceCorrection));
+    out.AppendFormat("use interface energy volume correction: %s\n", yesNo(kin.interfaceEnergyVolumeCorrection));
+    out.AppendFormat("use diffuse interface correction      : %s\n", yesNo(kin.diffuseInterfaceCorrection));
 
     kin.UpdateNucleationData(0);
 
     const double hPrecipitate = enthalpyOf(this);
     const double hMatrix = enthalpyOf(kin.PrecDomain->matrixPhase.unchecked());
-    appendFormat(out, "enthalpy difference prec-matrix: %g - %g = %g J/mol\n", hPrecipitate, hMatrix,
+    out.AppendFormat("enthalpy difference prec-matrix: %g - %g = %g J/mol\n", hPrecipitate, hMatrix,
                  hPrecipitate - hMatrix);
-    appendFormat(out, "driving force                  : %g J/mol\n", kin.nucleationDrivingForce);
+    out.AppendFormat("driving force                  : %g J/mol\n", kin.nucleationDrivingForce);
     if (!kin.small_cluster_phase.isNull())
-        appendFormat(out, "driving force s.c. phase       : %g J/mol\n", kin.smallClusterDrivingForce);
-    appendFormat(out, "r_crit                         : %g m\n", kin.criticalRadius);
+        out.AppendFormat("driving force s.c. phase       : %g J/mol\n", kin.smallClusterDrivingForce);
+    out.AppendFormat("r_crit                         : %g m\n", kin.criticalRadius);
 
     out += "\n\n############ radius dependent nucleation energy #################\n\n";
     out += "radius\tn\tdfm(r)\tcie(r)\tdelta_G\tdelta_G_het\twith di\tdi+ie\tdi+ie-het\tdi+ie+ve\tdi+ie+ve-het\talpha\tbeta"
@@ -155,7 +135,7 @@ void CVXPhase::ListNucleationEnergy(CVXString& out, int /*unused*/)
             out += "### lines above are outside validity range and are displayed for information only ! ###\n";
             validityNoted = true;
         }
-        appendFormat(out,
+        out.AppendFormat(
                      "%.4e\t%d\t%.4e\t%.4e\t%.4e\t%.4e\t%.4e\t%.4e\t%.4e\t%.4e\t%.4e\t%.4e\t%.4e\t%.4e\n", r,
                      static_cast<int>(n), dfm, cie, plain, het, di, diIe, diIeHet, diIeVe, diIeVeHet, alpha, beta,
                      fBeta);
@@ -170,18 +150,18 @@ void CVXPhase::ListEquilibriumClusterDistribution(CVXString& out, int /*unused*/
     CVXKineticsMgr& kin = KinMgr;
     kin.UpdateNucleationData(0);
     const double T = temperatureOf(Gibbs);
-    appendFormat(out, "current T:  %g K (%g C)\n", T, T - kZeroCelsius);
-    appendFormat(out, "critical radius:  %g\n", kin.criticalRadius);
+    out.AppendFormat("current T:  %g K (%g C)\n", T, T - kZeroCelsius);
+    out.AppendFormat("critical radius:  %g\n", kin.criticalRadius);
     double nStar = 0.0, nStarDot = 0.0;
     const double rate = kin.CalcEquilibriumClusterDistribution(nStar, nStarDot);
-    appendFormat(out, "nucleation rate ecd:  %g\n    (N_star = %g, n_star_dot = %g)\n", rate, nStar, nStarDot);
+    out.AppendFormat("nucleation rate ecd:  %g\n    (N_star = %g, n_star_dot = %g)\n", rate, nStar, nStarDot);
 
     out += "\n\n############ equilibrium cluster distribution #################\n\n";
     out += "size\tr\tN\n";
     // The first empty size ends the table.
     for (size_t i = 0; i < kin.clusterNumber.size() && kin.clusterNumber[i] != 0.0; ++i) {
         const double r = i < kin.clusterRadius.size() ? kin.clusterRadius[i] : 0.0;
-        appendFormat(out, "%d\t%.4e\t%.4e\n", static_cast<int>(i + 1), r, kin.clusterNumber[i]);
+        out.AppendFormat("%d\t%.4e\t%.4e\n", static_cast<int>(i + 1), r, kin.clusterNumber[i]);
     }
 }
 
@@ -194,7 +174,7 @@ void CVXPhase::ListKineticallyConstrainedNucleation(CVXString& out, int /*unused
     kin.UpdateNucleationData(0);
     const CVXPhase* own = kin.myPhase.unchecked();
     const double T = temperatureOf(own ? own->Gibbs : Gibbs);
-    appendFormat(out, "current T:  %g K (%g C)\n", T, T - kZeroCelsius);
+    out.AppendFormat("current T:  %g K (%g C)\n", T, T - kZeroCelsius);
 
     const double vm = kin.precipitateMolarVolume;
     const double omega = vm / kAvogadro;
@@ -202,10 +182,10 @@ void CVXPhase::ListKineticallyConstrainedNucleation(CVXString& out, int /*unused
     const double nCrit = kFourPiOverThree * rCrit * rCrit * rCrit / omega;
     const double rTilde = 1.5 * rCrit;
     const double nTilde = kFourPiOverThree * rTilde * rTilde * rTilde / omega;
-    appendFormat(out, "r_crit:  %g\n", rCrit);
-    appendFormat(out, "n_crit:  %g\n", nCrit);
-    appendFormat(out, "R_tilde:  %g\n", rTilde);
-    appendFormat(out, "n_tilde:  %g\n", nTilde);
+    out.AppendFormat("r_crit:  %g\n", rCrit);
+    out.AppendFormat("n_crit:  %g\n", nCrit);
+    out.AppendFormat("R_tilde:  %g\n", rTilde);
+    out.AppendFormat("n_tilde:  %g\n", nTilde);
 
     out += "Elements in phase: \n";
     const CVXPhase* parent = Parent.unchecked();
@@ -226,18 +206,18 @@ void CVXPhase::ListKineticallyConstrainedNucleation(CVXString& out, int /*unused
             P = std::exp(-f);
         }
         const double npv = cB / f * P;
-        appendFormat(out, "   %s: X0=%.2e, X_p=%.2e, C_B=%.2e, k=%4g, alpha=%4g, P=%.2e, Np_v=%.2e\n",
+        out.AppendFormat("   %s: X0=%.2e, X_p=%.2e, C_B=%.2e, k=%4g, alpha=%4g, P=%.2e, Np_v=%.2e\n",
                      Gibbs->Elements[e].Name, x0, xp, cB, k, alpha, P, npv);
     }
     out += "\n";
     // Sizes in whole units; std::trunc keeps sizes beyond the int range defined.
-    appendFormat(out, "accumulated Np_v(n_crit) :  %g\n", kin.GetKCN(std::trunc(nCrit)));
-    appendFormat(out, "accumulated Np_v(n_tilde) :  %g\n", kin.GetKCN(std::trunc(nTilde)));
+    out.AppendFormat("accumulated Np_v(n_crit) :  %g\n", kin.GetKCN(std::trunc(nCrit)));
+    out.AppendFormat("accumulated Np_v(n_tilde) :  %g\n", kin.GetKCN(std::trunc(nTilde)));
 
     out += "\n\n############ kinetically constrained nucleation params #################\n\n";
     out += "phi\tR\tNp_v\n";
     for (int i = 1; i <= 100; ++i)
-        appendFormat(out, "%d\t%.4e\t%.4e\n", i, std::cbrt(i * omega / kFourPiOverThree), kin.GetKCN(i));
+        out.AppendFormat("%d\t%.4e\t%.4e\n", i, std::cbrt(i * omega / kFourPiOverThree), kin.GetKCN(i));
 }
 
 void CVXPhase::ListKineticAccelerator(CVXString& out, int /*unused*/)
@@ -248,19 +228,19 @@ void CVXPhase::ListKineticAccelerator(CVXString& out, int /*unused*/)
         return;
     }
     out = "\n############ kinetic accelerator information #################\n\n";
-    appendFormat(out, "phase name: %s (alias = %s)\n", latin1Name(*this).constData(), kin.alias.GetString());
+    out.AppendFormat("phase name: %s (alias = %s)\n", latin1Name(*this).constData(), kin.alias.GetString());
     if (!kin.PrecDomain) {
         out += "\n*** error *** no precipitation domain defined.\n";
         return;
     }
     const CVXKineticAccelerator* system = Gibbs ? Gibbs->KineticAccelerator.get() : nullptr;
     const int inUse = system ? system->GetNumRecords() : 0;
-    appendFormat(out, "currently used number of records %d/%d\n", inUse, KineticAccelerator.GetNumRecords());
+    out.AppendFormat("currently used number of records %d/%d\n", inUse, KineticAccelerator.GetNumRecords());
 
     out += "\n\n############ last stored accelerator information #################\n\n";
     out += "its/type/ind/loop\tthis_delta_t\tglobal_max_dt\ttotal_t\tmax_dt_string\tgrad/af(r)";
     for (int element : kin.acceleratorElements)
-        appendFormat(out, "\tgrad/af(%s)", Gibbs && Gibbs->IsValidElementIndex(element) ? Gibbs->Elements[element].Name
+        out.AppendFormat("\tgrad/af(%s)", Gibbs && Gibbs->IsValidElementIndex(element) ? Gibbs->Elements[element].Name
                                                                                        : "");
     out += "\n";
 
@@ -274,13 +254,13 @@ void CVXPhase::ListKineticAccelerator(CVXString& out, int /*unused*/)
         kin.GetTimeStepLimitName(p.limitType, limitName);
         CVXString limit;
         limit.Format("%s/%d", limitName.GetString(), p.index);
-        appendFormat(out, "%d/%d/%d/%d\t%.4e\t%.4e\t%.4e\t%s\t%d/%.4e", s.iterations, p.limitType, p.index, s.loops,
+        out.AppendFormat("%d/%d/%d/%d\t%.4e\t%.4e\t%.4e\t%s\t%d/%.4e", s.iterations, p.limitType, p.index, s.loops,
                      p.timeStep, s.maxTimeStep, s.totalTime, limit.GetString(), p.gradCode, p.gradValue);
         for (size_t j = 0; j < kin.acceleratorElements.size(); ++j) {
             const int code = j < p.elementCodes.size() ? p.elementCodes[j] : 0;
             const double value = j < p.elementValues.size() ? p.elementValues[j] : 0.0;
-            appendFormat(out, "\t%d/", code);
-            appendFormat(out, "%.4e", value);
+            out.AppendFormat("\t%d/", code);
+            out.AppendFormat("%.4e", value);
         }
         out += "\n";
     }
@@ -293,7 +273,7 @@ void CVXPhase::ListGrainSizeDistribution(CVXString& out, int /*unused*/)
         out += "invalid precipitation domain name ...";
         return;
     }
-    appendFormat(out, "grain size distribution distribution for precipitation domain: %s",
+    out.AppendFormat("grain size distribution distribution for precipitation domain: %s",
                  kin.PrecDomain->Name.GetString());
     out += std::string(68, '*').c_str();
     out += "\n";
@@ -304,7 +284,7 @@ void CVXPhase::ListGrainSizeDistribution(CVXString& out, int /*unused*/)
         const CVXGrainSizeClass& c = kin.grainSizeClasses[static_cast<size_t>(i)];
         // The internal excess density is the mobile one; the orientation
         // column shows the first Euler angle.
-        appendFormat(out,
+        out.AppendFormat(
                      "(%d)\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\n", i, c.D,
                      c.D_dot, c.N, c.X_N_av, c.dd_ex_mobile, c.dd_ex_mobile_dot, c.dd_ex_mobile_sat,
                      c.dd_ex_immobile_sat, c.dd_ex_wall, c.dd_ex_wall_dot, c.dd_ex_wall_sat, c.aspect_ratio_x, c.sgd,

@@ -22,26 +22,6 @@ namespace {
 
 constexpr double kGasConstant = 8.314472145136097;
 
-void appendFormat(CVXString& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// Appends the printf-style result, formatted in the C locale.
-void appendFormat(CVXString& out, const char* format, ...)
-{
-    const common::ScopedCLocale cLocale;
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length > 0) {
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, args);
-        out += text.c_str();
-    }
-    va_end(args);
-}
-
 const char* elementName(const CVXGibbs& gibbs, int i)
 {
     return gibbs.IsValidElementIndex(i) ? gibbs.Elements[i].Name : "";
@@ -51,25 +31,25 @@ const char* elementName(const CVXGibbs& gibbs, int i)
 
 void CVXPhase::ListPhaseData(CVXString& out, int /*unused*/)
 {
-    appendFormat(out, "Phasename: %s\n", GetName(0).toLatin1().constData());
+    out.AppendFormat("Phasename: %s\n", GetName(0).toLatin1().constData());
     const CVXDataMgr* data = Gibbs && Gibbs->DataMgr ? Gibbs->DataMgr : DataMgr;
     QByteArray dataMgrText;
     if (data && DBPhase.TextIndex >= 0 && DBPhase.TextIndex < data->GetConstituentTexts().size())
         dataMgrText = data->GetConstituentTexts()[DBPhase.TextIndex];
-    appendFormat(out, "DataMgr-constituents : %s\n", dataMgrText.constData());
+    out.AppendFormat("DataMgr-constituents : %s\n", dataMgrText.constData());
     CVXString constituents;
     GetConstituentsText(constituents, 0);
-    appendFormat(out, "Selected-constituents: %s\n", constituents.GetString());
+    out.AppendFormat("Selected-constituents: %s\n", constituents.GetString());
 
     const int S = GetNumSublattices();
-    appendFormat(out, "Sublattices: %d, Sites: ", S);
-    for (int s = 0; s < S; ++s) appendFormat(out, "%g : ", DBPhase.Sites[s]);
+    out.AppendFormat("Sublattices: %d, Sites: ", S);
+    for (int s = 0; s < S; ++s) out.AppendFormat("%g : ", DBPhase.Sites[s]);
     if (S > 0) out.Truncate(out.GetLength() - 3);
     out += "\n";
     for (int s = 0; s < S; ++s) {
         const int p = s < PopIndex.GetSize() ? PopIndex[s] : -1;
         const bool known = Gibbs && p >= 0 && s < Constituents.Rows() && p < Constituents.Cols();
-        appendFormat(out, "Pop-index on SL%d: %d (=%s)\n", s, p, known ? elementName(*Gibbs, Constituents(s, p)) : "");
+        out.AppendFormat("Pop-index on SL%d: %d (=%s)\n", s, p, known ? elementName(*Gibbs, Constituents(s, p)) : "");
     }
 
     if (flags & FlagMagnetic) {
@@ -89,14 +69,14 @@ void CVXPhase::ListPhaseData(CVXString& out, int /*unused*/)
 
 void CVXPhase::ListNeuralNetworkAlias(CVXString& out, int /*unused*/)
 {
-    appendFormat(out, "Phasename: %s\n", GetName(0).toLatin1().constData());
+    out.AppendFormat("Phasename: %s\n", GetName(0).toLatin1().constData());
     const CVXDataMgr* data = Gibbs && Gibbs->DataMgr ? Gibbs->DataMgr : DataMgr;
     if (NeuralNetworkAlias < 0 || !data || NeuralNetworkAlias >= data->GetNeuralNetworks().Count()) {
         out += "*** no neural network alias connection defined. no data available ***";
         return;
     }
     const CVXNeuralNetworkAlias& alias = data->GetNeuralNetworks().Alias(NeuralNetworkAlias);
-    appendFormat(out, "   linked to: %s\n", alias.phase.constData());
+    out.AppendFormat("   linked to: %s\n", alias.phase.constData());
     out += "neural network variables: T, ";
     for (int i = 0; i + 1 < alias.variables.size(); ++i) {
         if (i > 0) out += ", ";
@@ -104,7 +84,7 @@ void CVXPhase::ListNeuralNetworkAlias(CVXString& out, int /*unused*/)
     }
     out += "\n";
     // The last input names the reference element; an alias without inputs has none.
-    appendFormat(out, "   reference element: %s\n",
+    out.AppendFormat("   reference element: %s\n",
                  alias.variables.isEmpty() ? "" : alias.variables.last().constData());
 
     static const struct {
@@ -118,7 +98,7 @@ void CVXPhase::ListNeuralNetworkAlias(CVXString& out, int /*unused*/)
     };
     const std::string rule(60, '+');
     for (const auto& block : blocks) {
-        appendFormat(out, "\n%s\n%s\n%s\n\n", rule.c_str(), block.title, rule.c_str());
+        out.AppendFormat("\n%s\n%s\n%s\n\n", rule.c_str(), block.title, rule.c_str());
         alias.Set(block.kind).List(out, block.kind == CVXNetworkSetKind::GM);
     }
 }
@@ -145,7 +125,7 @@ void CVXPhase::ListDiffusionData(CVXString& out)
         const double D = GetTracerDiffusionCoefficient(k, false);
         const double phi = GetThermodynamicFactor(k);
         const double mf = sumOf(mf_sum, k);
-        appendFormat(out, "%s(%d)\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\n", elementName(gibbs, k), functions, M, D, phi,
+        out.AppendFormat("%s(%d)\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\t%6e\n", elementName(gibbs, k), functions, M, D, phi,
                      D * phi, sumOf(mq_sum, k), mf, std::exp(mf / RT));
     }
 
@@ -154,13 +134,13 @@ void CVXPhase::ListDiffusionData(CVXString& out)
     const auto table = [&](const std::function<bool(int)>& column, const std::function<bool(int)>& row,
                            const std::function<double(int, int)>& value) {
         for (int j = 0; j < n; ++j)
-            if (column(j)) appendFormat(out, "\tX_%s", elementName(gibbs, j));
+            if (column(j)) out.AppendFormat("\tX_%s", elementName(gibbs, j));
         out += "\n";
         for (int k = 0; k < n; ++k) {
             if (!row(k)) continue;
-            appendFormat(out, "%s:\t", elementName(gibbs, k));
+            out.AppendFormat("%s:\t", elementName(gibbs, k));
             for (int j = 0; j < n; ++j)
-                if (column(j)) appendFormat(out, "%6e\t", value(k, j));
+                if (column(j)) out.AppendFormat("%6e\t", value(k, j));
             out += "\n";
         }
     };
@@ -172,7 +152,7 @@ void CVXPhase::ListDiffusionData(CVXString& out)
     out += "################ D0njj (number fixed frame of reference) ###################\n\n";
     for (int ref = 0; ref < n; ++ref) {
         if (ref == vacancy || status(ref) != 1) continue;
-        appendFormat(out, "n=%s", elementName(gibbs, ref));
+        out.AppendFormat("n=%s", elementName(gibbs, ref));
         table([&](int j) { return j != ref && j != vacancy; }, [&](int k) { return k != ref && constituentRow(k); },
               [&](int k, int j) { return GetChemicalDiffusionCoefficient(k, j, ref); });
     }
@@ -192,7 +172,7 @@ void CVXPhase::ListDiffusionData(CVXString& out)
     table(notVacancy, constituentRow, [&](int k, int j) { return GetL2(k, j); });
 
     out += "\n#################### D1kj Matrix (unreduced) #######################\n";
-    appendFormat(out, "n=%s", elementName(gibbs, reference));
+    out.AppendFormat("n=%s", elementName(gibbs, reference));
     table(notVacancy, constituentRow, [&](int k, int j) { return GetChemicalDiffusionCoefficient(k, j); });
 }
 
@@ -206,7 +186,7 @@ void CVXPhase::ListStatus(CVXString& out, int options)
 
     if (!compact) {
         if (flags & FlagSuspended) {
-            appendFormat(out, "Phasename: %s,  *** SUSPENDED ***\n", name.constData());
+            out.AppendFormat("Phasename: %s,  *** SUSPENDED ***\n", name.constData());
             return;
         }
         const double amount = (options & 0x400) ? f * 100.0 : f;
@@ -214,9 +194,9 @@ void CVXPhase::ListStatus(CVXString& out, int options)
         if (options & 0x100) app.ReportError("weight scale for phases not yet supported");
         if (options & 0x200) app.ReportError("volume scale for phases not yet supported");
         if (options & 0x1000)
-            appendFormat(out, "#### /%s/ u-moles: %g, gm: %g\n", name.constData(), PhaseFraction, gm);
+            out.AppendFormat("#### /%s/ u-moles: %g, gm: %g\n", name.constData(), PhaseFraction, gm);
         else
-            appendFormat(out, "#### /%s/ moles: %g, gm: %g\n", name.constData(), amount, gm);
+            out.AppendFormat("#### /%s/ moles: %g, gm: %g\n", name.constData(), amount, gm);
 
         out += "Phasestatus: ";
         if (flags & FlagDormant)
@@ -224,16 +204,16 @@ void CVXPhase::ListStatus(CVXString& out, int options)
         else if (flags & FlagFixed)
             out += (flags & FlagFixedAtZero) ? "fix_0" : "fixed";
         else if (flags & FlagFixedFormulaUnits)
-            appendFormat(out, "fixed fu (%g)", FixedFormulaUnits);
+            out.AppendFormat("fixed fu (%g)", FixedFormulaUnits);
         else if (flags & FlagActive)
             out += "entered - active";
         else
-            appendFormat(out, "entered - not active (dfm=%5.5g)", gibbs.GetDrivingForce(self, CVXPhaseHandle(), false));
+            out.AppendFormat("entered - not active (dfm=%5.5g)", gibbs.GetDrivingForce(self, CVXPhaseHandle(), false));
         out += "\n";
 
         // Fixed and dormant phases do not enter the potentials on their own.
         if (flags & (FlagFixed | FlagDormant)) gibbs.CalcSystemChemicalPotentials();
-        appendFormat(out, "dfm: %5.5g\n", gibbs.GetDrivingForce(self, CVXPhaseHandle(), false));
+        out.AppendFormat("dfm: %5.5g\n", gibbs.GetDrivingForce(self, CVXPhaseHandle(), false));
     }
 
     const int n = gibbs.GetNumElements();
@@ -269,9 +249,9 @@ void CVXPhase::ListStatus(CVXString& out, int options)
             }
             if (options & 0x4000) {
                 const double deviation = i < gibbs.ElementContentChange.GetSize() ? gibbs.ElementContentChange[i] : 0.0;
-                appendFormat(out, "%2s %+5.5e(%+2.2e)  ", gibbs.Elements[i].Name, value, deviation);
+                out.AppendFormat("%2s %+5.5e(%+2.2e)  ", gibbs.Elements[i].Name, value, deviation);
             } else {
-                appendFormat(out, "%2s %+5.5e  ", gibbs.Elements[i].Name, value);
+                out.AppendFormat("%2s %+5.5e  ", gibbs.Elements[i].Name, value);
             }
             ++onLine;
         }

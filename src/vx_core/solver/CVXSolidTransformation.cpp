@@ -39,13 +39,6 @@ CVXString phaseName(const common::null::Tracker<CVXPhase>& phase, const char* no
     return CVXString(p ? p->GetName(0).toLatin1().constData() : none);
 }
 
-void appendFormat(CVXString& text, const char* format, auto... args)
-{
-    CVXString part;
-    part.Format(format, args...);
-    text += part;
-}
-
 void printLine(const char* text) { vx::io::print(vx::io::Message, text, vx::io::endl); }
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
@@ -125,28 +118,28 @@ const char* CVXSolidTransformation::GetOptionDescription() const
     text += kTypeTexts[Type - 1];
     text += "\n";
     constexpr const char* kUndefined = "*** undefined ***";
-    appendFormat(text, "Transform from: %s\n", phaseName(FromPhase, kUndefined).GetString());
-    appendFormat(text, "to            : %s\n", phaseName(ToPhase, kUndefined).GetString());
-    if (!IsRatioLaw()) appendFormat(text, "Equilib from  : %s\n", phaseName(EquiPhase, kUndefined).GetString());
-    appendFormat(text, "set only phase fraction: %s\n", SetOnlyPhaseFraction ? "yes" : "no");
+    text.AppendFormat("Transform from: %s\n", phaseName(FromPhase, kUndefined).GetString());
+    text.AppendFormat("to            : %s\n", phaseName(ToPhase, kUndefined).GetString());
+    if (!IsRatioLaw()) text.AppendFormat("Equilib from  : %s\n", phaseName(EquiPhase, kUndefined).GetString());
+    text.AppendFormat("set only phase fraction: %s\n", SetOnlyPhaseFraction ? "yes" : "no");
     if (UpperTemperature == LowerTemperature) {
         text += "temperatures: *** no T range defined ***\n";
         return text.GetString();
     }
     const double offset = TemperatureInCelsius ? 273.15 : 0.0;
-    appendFormat(text, "Start temperature: %g\n", UpperTemperature - offset);
-    appendFormat(text, "Stop temperature:  %g\n", LowerTemperature - offset);
-    appendFormat(text, "   in Celsius: %s\n", TemperatureInCelsius ? "yes" : "no");
-    if (IsRatioLaw()) appendFormat(text, "maximum phase fraction: %g\n", MaxPhaseFraction);
+    text.AppendFormat("Start temperature: %g\n", UpperTemperature - offset);
+    text.AppendFormat("Stop temperature:  %g\n", LowerTemperature - offset);
+    text.AppendFormat("   in Celsius: %s\n", TemperatureInCelsius ? "yes" : "no");
+    if (IsRatioLaw()) text.AppendFormat("maximum phase fraction: %g\n", MaxPhaseFraction);
     if (Type == ManualRatio) {
         const bool valid = TableIndex >= 0 && TableIndex < Gibbs->GlobalTables.GetSize() && Gibbs->GlobalTables[TableIndex];
-        appendFormat(text, "manual ratio from table: %s\n",
+        text.AppendFormat("manual ratio from table: %s\n",
                      valid ? Gibbs->GlobalTables[TableIndex]->GetName().GetString() : kUndefined);
     } else if (Type == KoistinenMarburgerType) {
-        appendFormat(text, "Koistinen-Marburger-coefficient n:    %g\n", KoistinenMarburgerCoefficient);
+        text.AppendFormat("Koistinen-Marburger-coefficient n:    %g\n", KoistinenMarburgerCoefficient);
     } else if (Type == AvramiType) {
-        appendFormat(text, "Avrami-coefficient k: %g\n", AvramiK);
-        appendFormat(text, "Avrami-exponent n:    %g\n", AvramiN);
+        text.AppendFormat("Avrami-coefficient k: %g\n", AvramiK);
+        text.AppendFormat("Avrami-exponent n:    %g\n", AvramiN);
     }
     return text.GetString();
 }

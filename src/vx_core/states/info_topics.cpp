@@ -23,7 +23,6 @@
 
 namespace {
 
-using vx::states::AppendFormat;
 
 constexpr std::int32_t kSystemLinked = 0x10000;
 constexpr int kSiteFractionCalculation = 3;
@@ -53,14 +52,14 @@ int localSize(const CVXPhase& phase)
 CVXString formatted(const char* format, const char* a, const char* b = "")
 {
     CVXString text;
-    AppendFormat(text, format, a, b);
+    text.AppendFormat(format, a, b);
     return text;
 }
 
 CVXString numbered(const char* format, int i)
 {
     CVXString text;
-    AppendFormat(text, format, i);
+    text.AppendFormat(format, i);
     return text;
 }
 
@@ -95,7 +94,7 @@ void appendMatrix(CVXString& text, const char* title, const myCArray<CVXString>&
     for (std::size_t r = 0; r < matrix.size(); ++r) {
         section += "\n";
         section += names[static_cast<int>(r)];
-        for (double value : matrix[r]) AppendFormat(section, "\t%6e", value);
+        for (double value : matrix[r]) section.AppendFormat("\t%6e", value);
     }
     section += "\n";
     text += section;
@@ -120,22 +119,6 @@ CVXString& ListingText()
 {
     static CVXString text;
     return text;
-}
-
-void AppendFormat(CVXString& text, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        text += buffer.data();
-    }
-    va_end(args);
 }
 
 void OutputListing(void* receiver)
@@ -173,10 +156,10 @@ bool ListJacobianCheck(CVXGibbs& gibbs, void* receiver)
     for (int i = 0; i < n; ++i) {
         const char* name = names[i].GetString();
         if (phase)
-            AppendFormat(text, "%s\t%6e\t%6e\t%6e\t%6e\n", name, phase->NewtonX[i], phase->NewtonStep[i],
+            text.AppendFormat("%s\t%6e\t%6e\t%6e\t%6e\n", name, phase->NewtonX[i], phase->NewtonStep[i],
                          phase->NewtonF[i], 0.0);
         else
-            AppendFormat(text, "%s\t%6e\t%6e\t%6e\t%6e\n", name, area->Solution[i], area->Step[i], area->Residuals[i],
+            text.AppendFormat("%s\t%6e\t%6e\t%6e\t%6e\n", name, area->Solution[i], area->Step[i], area->Residuals[i],
                          area->SavedResiduals[i]);
     }
     OutputListing(receiver);
@@ -190,7 +173,7 @@ bool ListNumericalJacobian(CVXGibbs& gibbs, void* receiver)
     text.Empty();
     if (gibbs.RefPhaseAmountFromBalance) {
         if (CVXPhase* ref = gibbs.RefPhase.unchecked())
-            AppendFormat(text, "RefPhase: %s, ", nameOf(*ref, 0).constData());
+            text.AppendFormat("RefPhase: %s, ", nameOf(*ref, 0).constData());
         else
             text += "RefPhase: +++ unknown +++";
     }
@@ -248,9 +231,9 @@ bool ListNumericalJacobian(CVXGibbs& gibbs, void* receiver)
         }
 
     appendMatrix(text, "numerical\n\t", names, numerical);
-    AppendFormat(text, "Symmetry-factor: %e\n", symmetryFactor(numerical, gibbs.MinSiteFraction));
+    text.AppendFormat("Symmetry-factor: %e\n", symmetryFactor(numerical, gibbs.MinSiteFraction));
     appendMatrix(text, "analytical:\n\t", names, analytical);
-    AppendFormat(text, "Symmetry-factor: %e\n", symmetryFactor(analytical, gibbs.MinSiteFraction));
+    text.AppendFormat("Symmetry-factor: %e\n", symmetryFactor(analytical, gibbs.MinSiteFraction));
     appendMatrix(text, "Differences ...\n\t", names, difference);
     appendMatrix(text, "relative differences ...\n\t", names, relative);
     OutputListing(receiver);

@@ -9,8 +9,6 @@ class CVXGibbs;
 namespace vx::states {
 
 CVXString& ListingText();
-// Appends the printf-formatted text.
-void AppendFormat(CVXString& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Hands the listing text to the receiver hook of a windowed host, or prints
 // it as a Message followed by a line break when none takes it.
 void OutputListing(void* receiver);

@@ -122,7 +122,7 @@ bool ListArrayVariables(CVXGibbs& gibbs, void* receiver, const char* const* desc
     for (int c = 0; c < rows; ++c) {
         for (int i = 0; i < count; ++i) {
             const auto column = static_cast<size_t>(i);
-            AppendFormat(text, formats[column].constData(), values[column][static_cast<size_t>(c)]);
+            text.AppendFormat(formats[column].constData(), values[column][static_cast<size_t>(c)]);
             text += "\t";
         }
         text += "\n";

@@ -17,7 +17,7 @@ bool ListAcceleratorSummary(CVXGibbs& gibbs, void* receiver)
     const CVXKineticAccelerator* accelerator = gibbs.KineticAccelerator.get();
     const int inUse = accelerator ? accelerator->GetNumRecords() : 0;
     text += "\n############ kinetic accelerator summary #################\n\n";
-    AppendFormat(text, "currently used number of records %d/%d\n", inUse, accelerator ? accelerator->GetCapacity() : 0);
+    text.AppendFormat("currently used number of records %d/%d\n", inUse, accelerator ? accelerator->GetCapacity() : 0);
     text += "\n\n############ last stored accelerator information #################\n\n";
     text += "its/type/ind/loop\tphase_name\t\tthis_delta_t\tglobal_max_dt\ttotal_t\tmax_dt_string\n";
     constexpr const char* kRow = "%d/%d/%d/%d\t%-24s\t%.4e\t%.4e\t%.4e\t%s\n";
@@ -27,15 +27,15 @@ bool ListAcceleratorSummary(CVXGibbs& gibbs, void* receiver)
         // The phase's entry at the record's position tells what limited the step.
         const int entries = phase ? static_cast<int>(phase->KineticAccelerator.records.size()) : 0;
         if (k >= entries) {
-            AppendFormat(text, kRow, r.iterations, -1, -1, r.loops, " --- ", 0.0, r.maxTimeStep, r.totalTime, "-/-");
+            text.AppendFormat(kRow, r.iterations, -1, -1, r.loops, " --- ", 0.0, r.maxTimeStep, r.totalTime, "-/-");
             continue;
         }
         const CVXPhaseKineticAcceleratorRecord& e = phase->KineticAccelerator.records[static_cast<size_t>(k)];
         CVXString limiter;
         phase->KinMgr.GetTimeStepLimitName(e.limitType, limiter);
         CVXString limit;
-        AppendFormat(limit, "%s/%d", limiter.GetString(), e.index);
-        AppendFormat(text, kRow, r.iterations, e.limitType, e.index, r.loops, phase->GetName(0).toLatin1().constData(),
+        limit.AppendFormat("%s/%d", limiter.GetString(), e.index);
+        text.AppendFormat(kRow, r.iterations, e.limitType, e.index, r.loops, phase->GetName(0).toLatin1().constData(),
                      e.timeStep, r.maxTimeStep, r.totalTime, limit.GetString());
     }
     OutputListing(receiver);

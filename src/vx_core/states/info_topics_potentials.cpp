@@ -53,7 +53,7 @@ bool ListChemicalPotentials(CVXGibbs& gibbs, void* receiver, int sublattice)
     text += "\t# global #";
     for (CVXPhase* p = gibbs.PhaseList.unchecked(); p; p = p->Next.unchecked()) {
         if (p->flags & CVXPhase::FlagSuspended) continue;
-        AppendFormat(text, "\t%-10s", p->GetName(kPhaseNameLength).toLatin1().constData());
+        text.AppendFormat("\t%-10s", p->GetName(kPhaseNameLength).toLatin1().constData());
         p->UpdateChemicalPotentials();
         phases.push_back(p);
     }
@@ -65,13 +65,13 @@ bool ListChemicalPotentials(CVXGibbs& gibbs, void* receiver, int sublattice)
         if (block == Block::Reference || byDefault)
             text += ", default";
         else
-            AppendFormat(text, ", sublattice = %d", sublattice);
+            text.AppendFormat(", sublattice = %d", sublattice);
         text += " ...\n";
         for (int e = 0; e < gibbs.GetNumElements(); ++e) {
             if (e == gibbs.VacancyIndex) continue;
             const double system = e < gibbs.SystemChemicalPotentials.GetSize() ? gibbs.SystemChemicalPotentials[e] : 0.0;
             text += gibbs.Elements[e].Name;
-            AppendFormat(text, kValue, block == Block::Reference ? 0.0 : system);
+            text.AppendFormat(kValue, block == Block::Reference ? 0.0 : system);
             for (CVXPhase* p : phases) {
                 if (e >= p->x.GetSize() || p->x[e] == 0.0) {
                     text += "\t\t";
@@ -81,14 +81,14 @@ bool ListChemicalPotentials(CVXGibbs& gibbs, void* receiver, int sublattice)
                 double value = mu;
                 if (block == Block::Relative) value = system - mu;
                 if (block == Block::Reference) value = e < p->PureElementG.GetSize() ? p->PureElementG[e] : 0.0;
-                AppendFormat(text, kValue, shown(value));
+                text.AppendFormat(kValue, shown(value));
                 if (block != Block::Absolute) continue;
                 if (mu != 0.0) {
                     const int method = e < p->ChemPotMethod.GetSize() ? p->ChemPotMethod[e] : -1;
                     const int recorded = e < p->ChemPotSublattice.GetSize() ? p->ChemPotSublattice[e] : -1;
-                    AppendFormat(text, " %s%d", sourceCode(method), byDefault ? recorded : sublattice);
+                    text.AppendFormat(" %s%d", sourceCode(method), byDefault ? recorded : sublattice);
                 } else {
-                    AppendFormat(text, " unk%d", sublattice);
+                    text.AppendFormat(" unk%d", sublattice);
                 }
             }
             text += "\n";

@@ -47,8 +47,8 @@ bool ListVariableValues(CVXGibbs& gibbs, void* receiver, const char* const* desc
         QByteArray name = descriptor.left(kNameLength);
         const QByteArray format = tailFormat(name, kValueFormat);
         if (const int cut = name.indexOf("$%"); cut >= 0) name.truncate(cut);
-        AppendFormat(text, "%s\t", name.constData());
-        AppendFormat(text, format.constData(), value);
+        text.AppendFormat("%s\t", name.constData());
+        text.AppendFormat(format.constData(), value);
         text += "\n";
     }
     text += "\n";
@@ -96,7 +96,7 @@ bool ListBufferVariables(CVXGibbs& gibbs, void* receiver, const char* const* des
     for (int line = 0; line < lines; ++line) {
         for (int i = 0; i < count; ++i) {
             const auto column = static_cast<size_t>(i);
-            AppendFormat(text, formats[column].constData(), values[column][static_cast<size_t>(line)]);
+            text.AppendFormat(formats[column].constData(), values[column][static_cast<size_t>(line)]);
             text += "\t";
         }
         text += "\n";

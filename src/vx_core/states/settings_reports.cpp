@@ -10,7 +10,6 @@
 
 namespace {
 
-using vx::states::AppendFormat;
 
 constexpr double kZeroCelsius = 273.15;
 
@@ -113,18 +112,18 @@ const char* CVXGibbs::WriteOutKineticInfoForSimulation()
 {
     CVXString& t = reportText();
     t = "\n";
-    AppendFormat(t, "simulation end time: %g s\n", SimulationEndTime);
-    AppendFormat(t, "simulation end temp: %g C (%g K)", SimulationEndTemperature, SimulationEndTemperature + kZeroCelsius);
+    t.AppendFormat("simulation end time: %g s\n", SimulationEndTime);
+    t.AppendFormat("simulation end temp: %g C (%g K)", SimulationEndTemperature, SimulationEndTemperature + kZeroCelsius);
 
     t += "\ntime step control: ";
     if (AutomaticTimeStep) {
         t += "automatic\n";
-        AppendFormat(t, "   initial time step: %g\n", InitialTimeStep);
-        AppendFormat(t, "   maximum time step: %g\n", MaximumTimeStep);
+        t.AppendFormat("   initial time step: %g\n", InitialTimeStep);
+        t.AppendFormat("   maximum time step: %g\n", MaximumTimeStep);
     } else {
         t += "manual\n";
-        AppendFormat(t, "   manual time step: %g\n", ManualTimeStep);
-        AppendFormat(t, "   time step increase factor: %g\n", TimeStepIncreaseFactor);
+        t.AppendFormat("   manual time step: %g\n", ManualTimeStep);
+        t.AppendFormat("   time step increase factor: %g\n", TimeStepIncreaseFactor);
     }
 
     t += "\nsimulation temperature: ";
@@ -134,18 +133,18 @@ const char* CVXGibbs::WriteOutKineticInfoForSimulation()
     switch (TemperatureControl) {
     case kTemperatureIsothermal:
         t += "isothermal\n";
-        AppendFormat(t, "   isothermal temperature: %g\n", IsothermalTemperature);
+        t.AppendFormat("   isothermal temperature: %g\n", IsothermalTemperature);
         break;
     case kTemperatureContinuous:
         t += "continuous\n";
-        AppendFormat(t, "   starting temperature: %g\n", IsothermalTemperature);
-        AppendFormat(t, "   temperature gradient: %g\n", TemperatureGradient);
-        AppendFormat(t, "   maximum T-step: %g\n", MaxTemperatureChangePerStep);
+        t.AppendFormat("   starting temperature: %g\n", IsothermalTemperature);
+        t.AppendFormat("   temperature gradient: %g\n", TemperatureGradient);
+        t.AppendFormat("   maximum T-step: %g\n", MaxTemperatureChangePerStep);
         break;
     case kTemperatureFromHeatTreatment:
         t += "from tm treatment\n";
-        AppendFormat(t, "   tm treatment: %s\n", heatTreatmentName(HeatTreatmentName));
-        AppendFormat(t, "   maximum T-step: %g\n", MaxTemperatureChangePerStep);
+        t.AppendFormat("   tm treatment: %s\n", heatTreatmentName(HeatTreatmentName));
+        t.AppendFormat("   maximum T-step: %g\n", MaxTemperatureChangePerStep);
         break;
     default: break;
     }
@@ -156,11 +155,11 @@ const char* CVXGibbs::WriteOutKineticInfoForSimulation()
     const double stressLoad = StressLoad.GetCurrentValue(true);
     if (strainRate == 0.0 && stressLoad == 0.0 && TemperatureControl == kTemperatureFromHeatTreatment) {
         t += "from tm treatment\n";
-        AppendFormat(t, "   tm treatment: %s\n", heatTreatmentName(HeatTreatmentName));
+        t.AppendFormat("   tm treatment: %s\n", heatTreatmentName(HeatTreatmentName));
     } else {
-        AppendFormat(t, "from global eps_dot: value = %s (%g)\n", EpsDot.GetFuncDesc(), strainRate);
+        t.AppendFormat("from global eps_dot: value = %s (%g)\n", EpsDot.GetFuncDesc(), strainRate);
         t += "   stress_load: ";
-        AppendFormat(t, "from global stress load: value = %s (%g)\n", StressLoad.GetFuncDesc(), stressLoad);
+        t.AppendFormat("from global stress load: value = %s (%g)\n", StressLoad.GetFuncDesc(), stressLoad);
     }
 
     t += "\nstarting conditions: ";
@@ -169,33 +168,33 @@ const char* CVXGibbs::WriteOutKineticInfoForSimulation()
     if (StartFlags & kStartLoad) {
         t += "load from calc-state";
         const bool valid = StartStateIndex >= 0 && StartStateIndex < StateNames.GetSize();
-        AppendFormat(t, "\n   calc state: %s", valid ? StateNames[StartStateIndex].GetString() : "");
+        t.AppendFormat("\n   calc state: %s", valid ? StateNames[StartStateIndex].GetString() : "");
     }
 
     t += "\n\nconvergence control: ";
-    AppendFormat(t, "\n   use weighted prec. diffusion coefficients: %s", yesNo(UseWeightedDiffusion));
-    AppendFormat(t, "\n   use kinetic simulation accelerator: %s", yesNo(UseKineticAccelerator));
-    AppendFormat(t, "\n   use oscillation damping: %s", yesNo(UseOscillationDamping));
-    AppendFormat(t, "\n   ignore temperature limits in database: %s", yesNo(IgnoreDatabaseTemperatureLimits));
-    AppendFormat(t, "\n   dfm compensation rate: %g", DfmCompensationRate);
-    AppendFormat(t, "\n   mass balance tolerance: %g", MassBalanceTolerance);
-    AppendFormat(t, "\n   stop nucleation at number fraction: %g", StopNucleationFraction);
-    AppendFormat(t, "\n   minimum dfm for growth correction: %g", MinDfmForGrowthCorrection);
-    AppendFormat(t, "\n   maximum vol fraction on dissolve: %g", MaxVolumeFractionOnDissolve);
+    t.AppendFormat("\n   use weighted prec. diffusion coefficients: %s", yesNo(UseWeightedDiffusion));
+    t.AppendFormat("\n   use kinetic simulation accelerator: %s", yesNo(UseKineticAccelerator));
+    t.AppendFormat("\n   use oscillation damping: %s", yesNo(UseOscillationDamping));
+    t.AppendFormat("\n   ignore temperature limits in database: %s", yesNo(IgnoreDatabaseTemperatureLimits));
+    t.AppendFormat("\n   dfm compensation rate: %g", DfmCompensationRate);
+    t.AppendFormat("\n   mass balance tolerance: %g", MassBalanceTolerance);
+    t.AppendFormat("\n   stop nucleation at number fraction: %g", StopNucleationFraction);
+    t.AppendFormat("\n   minimum dfm for growth correction: %g", MinDfmForGrowthCorrection);
+    t.AppendFormat("\n   maximum vol fraction on dissolve: %g", MaxVolumeFractionOnDissolve);
 
     t += "\n   numerical limits: ";
-    for (const Limit& limit : kPrecipitationLimits) AppendFormat(t, "\n     %s: %g", limit.label, this->*limit.value);
+    for (const Limit& limit : kPrecipitationLimits) t.AppendFormat("\n     %s: %g", limit.label, this->*limit.value);
     t += "\n      ---";
-    for (const Limit& limit : kMicrostructureLimits) AppendFormat(t, "\n     %s: %g", limit.label, this->*limit.value);
+    for (const Limit& limit : kMicrostructureLimits) t.AppendFormat("\n     %s: %g", limit.label, this->*limit.value);
 
     t += "\n\nmiscellaneous: ";
     switch (StoreEveryMode) {
-    case kStoreCounter: AppendFormat(t, "\n   store-every (%s): %d", "counter", StoreEveryCount); break;
-    case kStoreLogarithmic: AppendFormat(t, "\n   store-every (%s): %g", "log distance", StoreEveryLog); break;
-    case kStoreLinear: AppendFormat(t, "\n   store-every (%s): %g", "linear distance", StoreEveryLinear); break;
+    case kStoreCounter: t.AppendFormat("\n   store-every (%s): %d", "counter", StoreEveryCount); break;
+    case kStoreLogarithmic: t.AppendFormat("\n   store-every (%s): %g", "log distance", StoreEveryLog); break;
+    case kStoreLinear: t.AppendFormat("\n   store-every (%s): %g", "linear distance", StoreEveryLinear); break;
     default: break; // no storage line for an unknown mode
     }
-    AppendFormat(t, "\n   update-every: %d", UpdateEvery);
+    t.AppendFormat("\n   update-every: %d", UpdateEvery);
     t += "\n";
     t += "\n";
     return t.GetString();
@@ -205,25 +204,25 @@ const char* CVXGibbs::WriteOutKineticInfoForTTPSimulation()
 {
     CVXString& t = reportText();
     t = "\n";
-    AppendFormat(t, "ttp-simulation end time: %g s\n", TTPEndTime);
-    AppendFormat(t, "ttp-simulation starting temperature: %g C (%g K)\n", TTPStartTemperature - kZeroCelsius,
+    t.AppendFormat("ttp-simulation end time: %g s\n", TTPEndTime);
+    t.AppendFormat("ttp-simulation starting temperature: %g C (%g K)\n", TTPStartTemperature - kZeroCelsius,
                  TTPStartTemperature);
-    AppendFormat(t, "ttp-simulation stop temperature    : %g C (%g K)\n", TTPStopTemperature - kZeroCelsius,
+    t.AppendFormat("ttp-simulation stop temperature    : %g C (%g K)\n", TTPStopTemperature - kZeroCelsius,
                  TTPStopTemperature);
     t += "\ncalculation control: ";
     if (TTPContinuousCooling) {
         t += "continuous cooling\n";
-        AppendFormat(t, "   minimum T-dot: %g\n", TTPMinTDot);
-        AppendFormat(t, "   maximum T-dot: %g\n", TTPMaxTDot);
-        AppendFormat(t, "   delta-T-dot factor: %g\n", TTPDeltaTDotFactor);
+        t.AppendFormat("   minimum T-dot: %g\n", TTPMinTDot);
+        t.AppendFormat("   maximum T-dot: %g\n", TTPMaxTDot);
+        t.AppendFormat("   delta-T-dot factor: %g\n", TTPDeltaTDotFactor);
     } else {
         t += "isothermal\n";
-        AppendFormat(t, "   delta T: %g\n", TTPDeltaT);
+        t.AppendFormat("   delta T: %g\n", TTPDeltaT);
     }
     t += "\noptions: ";
     if (TTPStopFraction > 0.0) {
         t += "stop if N decreased: yes\n";
-        AppendFormat(t, "   stop at fraction: %g\n", TTPStopFraction);
+        t.AppendFormat("   stop at fraction: %g\n", TTPStopFraction);
     } else {
         t += "stop if N decreased: no\n";
     }
@@ -236,11 +235,11 @@ const char* CVXGibbs::WriteOutTTPBufferContents()
 {
     CVXString& t = reportText();
     t = "\n";
-    AppendFormat(t, "num records in ttp-buffer: %d\n", static_cast<int>(TTPBuffer.Records.size()));
+    t.AppendFormat("num records in ttp-buffer: %d\n", static_cast<int>(TTPBuffer.Records.size()));
     t += "\n";
     // A record with a cooling rate comes from a continuous-cooling run.
     for (const CVXTTPRecord& record : TTPBuffer.Records)
-        AppendFormat(t, "   %g (%g)\t%s\t%d\n", record.temperature, record.temperature - kZeroCelsius,
+        t.AppendFormat("   %g (%g)\t%s\t%d\n", record.temperature, record.temperature - kZeroCelsius,
                      record.coolingRate != 0.0 ? "continuous" : "isothermal", static_cast<int>(record.times.size()));
     t += "\n";
     return t.GetString();
@@ -251,28 +250,28 @@ const char* CVXGibbs::WriteOutStepInfo()
     CVXString& t = reportText();
     t = "Current step calculation settings:\n";
     const char* type = stepTypeText(stepType);
-    AppendFormat(t, "type: %s", type ? type : "*** unknown ***");
+    t.AppendFormat("type: %s", type ? type : "*** unknown ***");
     if (!type) return t.GetString();
 
     const bool buffer = ActiveBuffer >= 0 && ActiveBuffer < BufferNames.GetSize();
-    AppendFormat(t, "\nbuffer: %s", buffer ? BufferNames[ActiveBuffer].GetString() : "*** no buffer selected ***");
+    t.AppendFormat("\nbuffer: %s", buffer ? BufferNames[ActiveBuffer].GetString() : "*** no buffer selected ***");
     if (!buffer) return t.GetString();
 
     const bool celsius = stepFlags & kFlagCelsius;
     if (stepType == kStepContent) {
-        AppendFormat(t, "\nvary: %s",
+        t.AppendFormat("\nvary: %s",
                      (stepFlags & kFlagParaConstraints) ? "para-equilibrium constraints" : "global composition");
-        AppendFormat(t, "\nat temperature: %g %s", stepTemperature, celsius ? " C" : " K");
+        t.AppendFormat("\nat temperature: %g %s", stepTemperature, celsius ? " C" : " K");
     }
     if (stepType == kStepContent || stepType == kStepPhaseBoundary || stepType == kStepT0) {
         const bool known = stepElement >= 1 && stepElement < GetNumElements();
-        AppendFormat(t, "\nstep element: %s", known ? Elements[stepElement].Name : "*** unknown element ***");
+        t.AppendFormat("\nstep element: %s", known ? Elements[stepElement].Name : "*** unknown element ***");
         if (!known) return t.GetString();
     }
     if (stepType == kStepPhaseBoundary || stepType == kStepScheil) {
         CVXPhase* phase = (stepType == kStepScheil ? ScheilDepPhaseHandle : StepSolPhaseHandle).unchecked();
         const QByteArray name = phase ? phase->GetName(0).toLatin1() : QByteArray("*** unknown phase ***");
-        AppendFormat(t, stepType == kStepScheil ? "\ndependent phase: %s" : "\nfollowing phase boundary of: %s",
+        t.AppendFormat(stepType == kStepScheil ? "\ndependent phase: %s" : "\nfollowing phase boundary of: %s",
                      name.constData());
         if (!phase) return t.GetString();
     }
@@ -284,20 +283,20 @@ const char* CVXGibbs::WriteOutStepInfo()
         unit = "dim. less";
     else
         unit = (stepFlags & kFlagWeightPercent) ? "wt%" : "mf";
-    AppendFormat(t, "\nrange:  in %s", unit);
+    t.AppendFormat("\nrange:  in %s", unit);
 
     if (stepType == kStepScheil) {
-        AppendFormat(t, "\nrange start:      %g", scheilStartTemperature);
-        AppendFormat(t, "\n      stop:       %g", scheilStopTemperature);
-        AppendFormat(t, "\n      step width: %g", scheilStepWidth);
+        t.AppendFormat("\nrange start:      %g", scheilStartTemperature);
+        t.AppendFormat("\n      stop:       %g", scheilStopTemperature);
+        t.AppendFormat("\n      step width: %g", scheilStepWidth);
     } else {
         const bool logarithmic = stepFlags & kFlagLogarithmic;
-        AppendFormat(t, "\nrange start:      %g", rangeStart);
-        AppendFormat(t, "\n      stop:       %g", rangeStop);
+        t.AppendFormat("\nrange start:      %g", rangeStart);
+        t.AppendFormat("\n      stop:       %g", rangeStop);
         t += logarithmic ? "\n      range type: logarithmic" : "\n      range type: linear";
-        AppendFormat(t, logarithmic ? "\n      step incr:  %g" : "\n      step width: %g", stepWidth);
+        t.AppendFormat(logarithmic ? "\n      step incr:  %g" : "\n      step width: %g", stepWidth);
     }
-    if (stepType == kStepPhaseBoundary) AppendFormat(t, "\nmax. T-step: %g", maxTemperatureStep);
+    if (stepType == kStepPhaseBoundary) t.AppendFormat("\nmax. T-step: %g", maxTemperatureStep);
     if (stepType == kStepScheil) {
         t += "\nback diffusion for elements: ";
         bool any = false;
@@ -308,7 +307,7 @@ const char* CVXGibbs::WriteOutStepInfo()
             any = true;
         }
         if (!any) t += "*** none ***";
-        AppendFormat(t, "\nminimum liquid-fraction: %g", minimumLiquidFraction);
+        t.AppendFormat("\nminimum liquid-fraction: %g", minimumLiquidFraction);
     }
 
     if (stepFlags & kReportedFlagBits) {

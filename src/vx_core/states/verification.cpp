@@ -153,12 +153,12 @@ void CVXVerificationRecords::PrintResult(int printLevel, const CVXVerificationRe
     if (printLevel != kPrintAll || r.type != CVXVerificationRecord::CalcState) return;
     CVXString text;
     // The header's middle field has no value of its own.
-    vx::states::AppendFormat(text, "%-100s %s\r\nSummarized result: %s", r.title.GetString(), "",
+    text.AppendFormat("%-100s %s\r\nSummarized result: %s", r.title.GetString(), "",
                              GetStatusName(r.summaryStatus));
     vx::io::print(vx::io::Message, text);
     for (std::size_t i = 0; i < r.names.size(); ++i) {
         text.Empty();
-        vx::states::AppendFormat(text, "   %-20s: %10.10e %10.10e %10.10e %5.5f %20s\r\n", r.names[i].GetString(),
+        text.AppendFormat("   %-20s: %10.10e %10.10e %10.10e %5.5f %20s\r\n", r.names[i].GetString(),
                                  r.actual[i], r.expected[i], r.differences[i], r.relativeDeviations[i],
                                  GetStatusName(r.statuses[i]));
         vx::io::print(vx::io::Message, text);
