@@ -89,6 +89,24 @@ TEST(ShippedExample, RunsToTheEndAndListsTheState)
     EXPECT_FALSE(listing.contains(QStringLiteral("  VA "))) << listing.toStdString();
     EXPECT_NE(run.out.indexOf(QStringLiteral("\n phases:\nLIQUID"), at), -1) << out;
 
+    // The printed phase fractions and tin contents at 275 C: liquid and FCC
+    // solid share the alloy, and their tin adds up to its 20 at.%.
+    const auto printed = [&](const char* name) {
+        const QRegularExpression value(QStringLiteral(" %1=([-+0-9.eE]+)\n").arg(QRegularExpression::escape(name)));
+        const QRegularExpressionMatch m = value.match(run.out, at);
+        EXPECT_TRUE(m.hasMatch()) << name << "\n" << out;
+        return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+    };
+    const double fLiquid = printed("F$LIQUID"), fFcc = printed("F$FCC_A1"), fBct = printed("F$BCT_A5");
+    const double xLiquid = printed("X$LIQUID$SN"), xFcc = printed("X$FCC_A1$SN");
+    EXPECT_GT(fLiquid, 0.0);
+    EXPECT_LT(fLiquid, 1.0);
+    EXPECT_GT(fFcc, 0.0);
+    EXPECT_LT(fFcc, 1.0);
+    EXPECT_EQ(fBct, 0.0);
+    EXPECT_NEAR(fLiquid + fFcc + fBct, 1.0, 1e-10);
+    EXPECT_NEAR(fLiquid * xLiquid + fFcc * xFcc, 0.20, 1e-10);
+
     const qsizetype step = run.out.indexOf(QStringLiteral("Steps: "));
     EXPECT_GT(step, at) << out;
     EXPECT_EQ(run.out.indexOf(QStringLiteral("*** Error ***")), -1) << out;
