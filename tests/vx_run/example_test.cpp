@@ -2,6 +2,8 @@
 // scripts/run-example runs it, with its home and XDG folders in a temporary
 // directory.
 
+#include "vx_run_process.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,63 +19,10 @@
 
 namespace {
 
-struct ExampleRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs vx_run on the script in the folder under the user's locale.
-ExampleRun runVxRun(const QString& folder, const QString& script, const QString& lang)
-{
-    ExampleRun result;
-    QTemporaryDir home;
-    if (!home.isValid()) {
-        ADD_FAILURE() << "no temporary home";
-        return result;
-    }
-    for (const char* folder : {".config", ".cache", ".local/share"}) QDir(home.path()).mkpath(folder);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-    env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
-    env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-    env.insert("LANG", lang);
-    env.remove("LC_ALL");
-    env.remove("LC_NUMERIC");
-
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(VX_RUN_PATH), {script});
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "vx_run did not end normally";
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-// German when it is installed (decimal comma), else a UTF-8 locale other
-// than the test's own: engine numbers never take the user's decimal sign.
-QString userLocale()
-{
-    if (locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr)) {
-        freelocale(german);
-        return QStringLiteral("de_DE.UTF-8");
-    }
-    return QStringLiteral("C.UTF-8");
-}
-
 TEST(ShippedExample, RunsToTheEndAndListsTheState)
 {
-    const ExampleRun run = runVxRun(QFileInfo(QStringLiteral(VX_TESTS_DIR "/..")).absoluteFilePath(),
-                                    QStringLiteral("examples/pbsn-equilibrium.vxs"), userLocale());
+    const vx::test::VxRunResult run = vx::test::runVxRun(QFileInfo(QStringLiteral(VX_TESTS_DIR "/..")).absoluteFilePath(),
+                                    QStringLiteral("examples/pbsn-equilibrium.vxs"), vx::test::userLocale());
     const std::string out = run.out.toStdString();
     ASSERT_EQ(run.exitCode, 0) << out << run.err.toStdString();
     EXPECT_NE(out.find("element PB selected"), std::string::npos) << out;
@@ -134,7 +83,7 @@ TEST(ShippedExample, FailingCommandStopsTheScriptWithExitOne)
     script.write("set-temperature-celsius 700\nlist-step-options\n");
     script.close();
 
-    const ExampleRun run = runVxRun(folder.path(), QStringLiteral("unlinked.vxs"), QStringLiteral("C.UTF-8"));
+    const vx::test::VxRunResult run = vx::test::runVxRun(folder.path(), QStringLiteral("unlinked.vxs"), QStringLiteral("C.UTF-8"));
     EXPECT_EQ(run.exitCode, 1);
     const QString all = run.out + run.err;
     EXPECT_TRUE(all.contains(QStringLiteral("Can not execute set-temperature-celsius, Gibbs system not linked")))
