@@ -131,6 +131,13 @@ public:
     bool GetGlobalIndexParameter(int code, std::intptr_t& value) const;
     bool SetGlobalFunctionParameter(int code, const char* text);
     bool GetGlobalFunctionParameter(int code, CVXString& text) const;
+    // Code 1016: 0 and up picks this system's heat treatment, -1 and down the
+    // default system's (-1 its first); anything else clears the selection.
+    // The treatment's name is kept with the pointer.
+    void SelectHeatTreatment(int index);
+    // The selection as code 1016 reads it: its index here, -(j+1) for the
+    // default system's treatment j, 100000 for none or one of neither list.
+    int HeatTreatmentIndex() const;
 
     // ---- linking and look-ups ----
 

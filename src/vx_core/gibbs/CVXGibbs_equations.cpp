@@ -26,6 +26,12 @@ bool takesPart(const CVXPhase& p)
            (p.flags & (CVXPhase::FlagActive | CVXPhase::FlagFixed));
 }
 
+// Out of the equilibrium but not out of the system: its amount stays.
+bool countsAsDormant(const CVXPhase& p)
+{
+    return (p.flags & CVXPhase::FlagDormant) && !(p.flags & CVXPhase::FlagSuspended);
+}
+
 template <class F>
 void forEachTakingPart(const CVXGibbs& gibbs, F&& f)
 {
@@ -119,7 +125,11 @@ void CVXGibbs::AssembleResiduals(double* r, int n)
     for (int l = 0; l < ComponentFlags.GetSize() && l < Elements.GetSize(); ++l)
         if (ComponentFlags[l]) r[row++] -= Elements[l].MoleFraction;
     if (!RefPhaseAmountFromBalance) r[row] -= 1.0;
-    forEachTakingPart(*this, [&](CVXPhase& phase) { phase.AddResiduals(r); });
+    // A dormant phase has no unknowns, but the matter it holds (a Scheil
+    // companion's solid formed earlier) still counts in the balances and the
+    // amount sum; leaving it out would hand that matter to the others again.
+    for (CVXPhase* phase = PhaseList.unchecked(); phase; phase = phase->Next.unchecked())
+        if (takesPart(*phase) || countsAsDormant(*phase)) phase->AddResiduals(r);
 }
 
 void CVXGibbs::AssembleJacobian(double** J, int n)

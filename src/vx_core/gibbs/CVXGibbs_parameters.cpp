@@ -7,6 +7,7 @@
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXHeatTreatment.h"
 
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -127,15 +128,29 @@ constexpr IntCode kIntCodes[] = {
     {1250, &CVXGibbs::StepElementMode},
 };
 
+constexpr int kDefectDensityStep = 3;
+constexpr int kNoHeatTreatment = 100000;
+
 // Settings that the header of the active buffer keeps a copy of.
 bool isBufferHeaderCode(int code)
 {
     switch (code) {
-    case 203: case 204: case 215: case 206: case 207: case 305: case 310: case 209:
+    case 200: case 201: case 202: case 203: case 204: case 205: case 206: case 207: case 209: case 210: case 215:
+    case 305: case 310:
         return true;
     default:
         return false;
     }
+}
+
+// Integer settings of the kinetic accelerator carried by the double functions.
+bool isIntegerCarriedAsDouble(int code) { return code >= 1160 && code <= 1164; }
+
+int indexOf(const myCArray<CVXHeatTreatment*>& list, const CVXHeatTreatment* treatment)
+{
+    for (int i = 0; i < list.GetSize(); ++i)
+        if (list[i] == treatment) return i;
+    return -1;
 }
 
 template <class Table>
@@ -166,17 +181,14 @@ bool CVXGibbs::SetGlobalParameter(int code, int value)
         case 204:
             stepType = static_cast<std::uint32_t>(value);
             break;
+        case 23:
+            // Accepted for old scripts; the switch no longer exists.
+            break;
         case 1016:
-            if (value >= 0) {
-                HeatTreatment = value < HeatTreatments.GetSize() ? HeatTreatments[value] : nullptr;
-            } else {
-                const CVXGibbs& defaultSystem = CVX_coreApp::instance().defaultGibbs;
-                const int index = -1 - value;
-                HeatTreatment = index < defaultSystem.HeatTreatments.GetSize() ? defaultSystem.HeatTreatments[index] : nullptr;
-            }
+            SelectHeatTreatment(value);
             break;
         case 1025:
-            KineticTemperaturesInCelsius = value;
+            KineticTemperaturesInCelsius = value != 0 ? 1 : 0;
             break;
         case 1205:
             TTPContinuousCooling = value;
@@ -185,6 +197,8 @@ bool CVXGibbs::SetGlobalParameter(int code, int value)
             known = false;
         }
     }
+    // A shorter update interval takes effect at once.
+    if (code == 1020 && StepCounter > value) StepCounter = value;
     if (known && isBufferHeaderCode(code)) UpdateActiveBufferHeader(2);
     return known;
 }
@@ -197,9 +211,11 @@ bool CVXGibbs::GetGlobalParameter(int code, int& value) const
     }
     switch (code) {
     case 20: value = AnalyticJacobian ? 1 : 0; return true;
+    case 23: return true; // accepted, nothing to read
     case 100: value = CompositionUnit; return true;
     case 101: value = varyGlobalComposition; return true;
-    case 102: value = reverseSortOrder; return true;
+    case 102: value = varyParaConstraints; return true;
+    case 1016: value = HeatTreatmentIndex(); return true;
     case 204: value = static_cast<int>(stepType); return true;
     case 1025: value = KineticTemperaturesInCelsius; return true;
     case 1205: value = TTPContinuousCooling; return true;
@@ -209,27 +225,30 @@ bool CVXGibbs::GetGlobalParameter(int code, int& value) const
 
 bool CVXGibbs::SetGlobalDoubleParameter(int code, double value)
 {
+    if (code == 202 && stepType == kDefectDensityStep) value = std::fabs(value);
+    if (isIntegerCarriedAsDouble(code)) value = std::trunc(value);
+    bool known = true;
     if (const DoubleCode* entry = findCode(kDoubleCodes, code)) {
         this->*(entry->member) = value;
-        return true;
-    }
-    switch (code) {
-    case 1001:
-        SimulationEndTemperature = KineticTemperaturesInCelsius == 1 ? value + 273.15 : value;
-        return true;
-    case 1025:
-        KineticTemperaturesInCelsius = static_cast<std::int32_t>(value);
-        return true;
-    case 1146:
-        GrainSizeClasses = static_cast<std::int32_t>(value);
-        return true;
-    default:
-        if (code >= 1160 && code <= 1166 && KineticAccelerator) {
-            KineticAccelerator->settings[code - 1160] = value;
-            return true;
+    } else {
+        switch (code) {
+        case 1001:
+            SimulationEndTemperature = KineticTemperaturesInCelsius == 1 ? value + 273.15 : value;
+            break;
+        case 1025:
+            // Truncated first: 0.7 clears the switch.
+            KineticTemperaturesInCelsius = std::trunc(value) != 0.0 ? 1 : 0;
+            break;
+        case 1146:
+            GrainSizeClasses = static_cast<std::int32_t>(value);
+            break;
+        default:
+            known = code >= 1160 && code <= 1166 && KineticAccelerator;
+            if (known) KineticAccelerator->settings[code - 1160] = value;
         }
-        return false;
     }
+    if (known && isBufferHeaderCode(code)) UpdateActiveBufferHeader(2);
+    return known;
 }
 
 bool CVXGibbs::GetGlobalDoubleParameter(int code, double& value) const
@@ -241,9 +260,6 @@ bool CVXGibbs::GetGlobalDoubleParameter(int code, double& value) const
     switch (code) {
     case 1001:
         value = KineticTemperaturesInCelsius == 1 ? SimulationEndTemperature - 273.15 : SimulationEndTemperature;
-        return true;
-    case 1025:
-        value = KineticTemperaturesInCelsius;
         return true;
     case 1146:
         value = GrainSizeClasses;
@@ -278,6 +294,7 @@ bool CVXGibbs::SetGlobalHandleParameter(int code, void* value)
     }
     case 405: SearchTargetPhaseHandle = phase(); break;
     case 406: SearchParentPhaseHandle = phase(); break;
+    // The name is left as it was: a treatment given by pointer is taken as is.
     case 1017: HeatTreatment = static_cast<CVXHeatTreatment*>(value); break;
     case 1018:
         EpsDot.SetFuncDesc(value ? static_cast<const char*>(value) : "0.0", this, false, true);
@@ -296,7 +313,8 @@ bool CVXGibbs::SetGlobalHandleParameter(int code, void* value)
 bool CVXGibbs::GetGlobalHandleParameter(int code, void*& value) const
 {
     switch (code) {
-    case 206: case 207: value = StepSolPhaseHandle.unchecked(); return true;
+    case 206: value = StepSolPhaseHandle.unchecked(); return true;
+    case 207: value = StepDepT0PhaseHandle.unchecked(); return true;
     case 208: value = StepParentT0PhaseHandle.unchecked(); return true;
     case 305: value = ScheilDepPhaseHandle.unchecked(); return true;
     case 310: value = const_cast<std::int32_t*>(backDiffusion.GetData()); return true;
@@ -336,4 +354,36 @@ bool CVXGibbs::GetGlobalFunctionParameter(int code, CVXString& text) const
     if (code != 209) return false;
     text = t0DfmOffset.GetFuncDesc();
     return true;
+}
+
+void CVXGibbs::SelectHeatTreatment(int index)
+{
+    CVXGibbs& defaultSystem = CVX_coreApp::instance().defaultGibbs;
+    CVXHeatTreatment* treatment = nullptr;
+    CVXString name;
+    if (index >= 0 && index < HeatTreatments.GetSize()) {
+        treatment = HeatTreatments[index];
+        if (treatment) name = treatment->name;
+    } else if (index < 0 && -(index + 1) < defaultSystem.HeatTreatments.GetSize()) {
+        treatment = defaultSystem.HeatTreatments[-(index + 1)];
+        if (treatment) {
+            // The name finds the treatment again after the lists change
+            // (ResolveHeatTreatment); a node's reference to one of the
+            // default system's is marked as such.
+            if (this != &defaultSystem) name = "::";
+            name += treatment->name;
+        }
+    }
+    HeatTreatment = treatment;
+    HeatTreatmentName = name;
+}
+
+int CVXGibbs::HeatTreatmentIndex() const
+{
+    if (!HeatTreatment) return kNoHeatTreatment;
+    if (const int own = indexOf(HeatTreatments, HeatTreatment); own >= 0) return own;
+    const CVXGibbs& defaultSystem = CVX_coreApp::instance().defaultGibbs;
+    if (this != &defaultSystem)
+        if (const int shared = indexOf(defaultSystem.HeatTreatments, HeatTreatment); shared >= 0) return -(shared + 1);
+    return kNoHeatTreatment;
 }

@@ -13,9 +13,9 @@
 // of an unknown temperature or element amount with its driving force DF. DF is
 // taken against the potentials the solver is converging to (its multipliers),
 // so that it is a function of the unknowns and refreshed with every
-// evaluation: S DF = -(S gm + sum mu~_l x_l + AmountMultiplier), or with the
-// reference phase's amount from the balance -(S (gm - gm_ref) + sum mu~_l
-// (x_l - x_ref,l)). Its weight by the element amount is the ideal-solution
+// evaluation: against a stable reference phase S DF = -(S (gm - gm_ref) +
+// sum mu~_l (x_l - x_ref,l)), without one -(S gm + sum mu~_l x_l +
+// AmountMultiplier). Its weight by the element amount is the ideal-solution
 // slope R T x_step (DF per relative change of the step element's amount); it
 // only scales the condition's multiplier, never the converged state.
 #include "phase/CVXPhase.h"
@@ -198,6 +198,10 @@ void forEachFixedElement(const CVXPhase& p, Fn&& fn)
         if (p.IsFixedElementType[i] != 0 && p.HasConstituent(i)) fn(i, p.FixedElementPos + t++);
 }
 
+// The energy arrays keep d/dT after the derivatives by all constituents,
+// also in a phase whose fractions are not unknowns (NumUnknowns 0).
+int temperatureIndex(const CVXPhase& p) { return p.NumConstituents; }
+
 bool hasSiteColumns(const CVXPhase& p)
 {
     return takesPart(p) && !(p.flags & CVXPhase::FlagNoInternalUnknowns) && p.SiteFractionPos >= 0;
@@ -212,8 +216,8 @@ public:
     explicit HeldCondition(const Equations& eq)
         : eq_(eq)
         , p_(eq.p)
-        , R_(eq.ref && eq.ref != &eq.p ? eq.ref : nullptr)
-        , T_(eq.p.NumUnknowns)
+        , R_(comparedWith(eq))
+        , T_(temperatureIndex(eq.p))
     {
     }
 
@@ -229,7 +233,7 @@ public:
         return v;
     }
     // S dDF/dT and S dDF/dn.
-    double ByTemperature() const { return -eq_.S * p_.dgm[T_] + (R_ ? eq_.S * R_->dgm[R_->NumUnknowns] : 0.0); }
+    double ByTemperature() const { return -eq_.S * p_.dgm[T_] + (R_ ? eq_.S * R_->dgm[temperatureIndex(*R_)] : 0.0); }
     double ByAmount() const { return eq_.S * kThermFktGasConstant * temperature() * stepFraction(); }
 
     // J[row][.] += factor times the gradient of Value(), ByTemperature() or
@@ -256,12 +260,12 @@ public:
     void AddByTemperatureGradient(double** J, int row, double factor) const
     {
         const double S = eq_.S;
-        J[row][0] += factor * S * (-p_.d2gm(T_, T_) + (R_ ? R_->d2gm(R_->NumUnknowns, R_->NumUnknowns) : 0.0));
+        J[row][0] += factor * S * (-p_.d2gm(T_, T_) + (R_ ? R_->d2gm(temperatureIndex(*R_), temperatureIndex(*R_)) : 0.0));
         if (eq_.sites)
             for (int j = 0; j < p_.NumUnknowns; ++j) J[row][p_.SiteFractionPos + j] -= factor * S * p_.d2gm(T_, j);
         if (R_ && hasSiteColumns(*R_))
             for (int j = 0; j < R_->NumUnknowns; ++j)
-                J[row][R_->SiteFractionPos + j] += factor * S * R_->d2gm(R_->NumUnknowns, j);
+                J[row][R_->SiteFractionPos + j] += factor * S * R_->d2gm(temperatureIndex(*R_), j);
     }
     void AddByAmountGradient(double** J, int row, double factor) const
     {
@@ -281,9 +285,23 @@ private:
         return s >= 0 && s < p_.x.GetSize() ? p_.x[s] : 0.0;
     }
 
+    // The phase DF is taken against. Against the amount multiplier alone a
+    // phase whose energy does not depend on T (a pure reference solid) would
+    // give a condition without a T derivative, so the temperature's
+    // multiplier row could not be met; against a stable reference phase DF
+    // is the same at the solution but follows T through both energies.
+    static const CVXPhase* comparedWith(const Equations& eq)
+    {
+        if (eq.ref) return eq.ref != &eq.p ? eq.ref : nullptr;
+        const CVXPhase* r = eq.g.RefPhase.unchecked();
+        const bool usable = r && r != &eq.p && takesPart(*r) && isActive(*r) && !isFixed(*r) &&
+                            !(r->flags & kHeldBySearch);
+        return usable ? r : nullptr;
+    }
+
     const Equations& eq_;
     const CVXPhase& p_;
-    const CVXPhase* R_; // the reference phase whose amount follows from the balance
+    const CVXPhase* R_; // the stable phase DF is taken against, if any
     int T_;             // index of temperature in dgm and d2gm
 };
 
@@ -332,7 +350,8 @@ void CVXPhase::AddResiduals(double* r)
     const bool part = takesPart(*this);
 
     // Temperature condition.
-    if (g.TemperatureUnknown && !(flags & kHeldBySearch) && ny < dgm.GetSize()) r[0] += eq.S * f * dgm[ny];
+    const int tIndex = temperatureIndex(*this);
+    if (g.TemperatureUnknown && !(flags & kHeldBySearch) && tIndex < dgm.GetSize()) r[0] += eq.S * f * dgm[tIndex];
 
     // Element-amount condition of a phase that is not held.
     const int k = amountPosition(g);
@@ -439,10 +458,11 @@ void CVXPhase::AddJacobian(double** J)
     };
 
     // Temperature condition.
-    if (T && !(flags & kHeldBySearch) && ny < dgm.GetSize()) {
-        J[0][0] += S * f * d2gm(ny, ny);
-        addByAmount(0, S * dgm[ny]);
-        for (int j = 0; j < ny; ++j) siteColumn(0, j, S * f * d2gm(ny, j));
+    const int tIndex = temperatureIndex(*this);
+    if (T && !(flags & kHeldBySearch) && tIndex < dgm.GetSize()) {
+        J[0][0] += S * f * d2gm(tIndex, tIndex);
+        addByAmount(0, S * dgm[tIndex]);
+        for (int j = 0; j < ny; ++j) siteColumn(0, j, S * f * d2gm(tIndex, j));
     }
 
     // Element-amount condition of a phase that is not held.
@@ -499,8 +519,8 @@ void CVXPhase::AddJacobian(double** J)
         const int row = AmountPos;
         const double a = eq.share;
         if (T) {
-            J[row][0] += a * S * dgm[ny];
-            if (eq.ref) J[row][0] -= a * S * eq.ref->dgm[eq.ref->NumUnknowns];
+            J[row][0] += a * S * dgm[tIndex];
+            if (eq.ref) J[row][0] -= a * S * eq.ref->dgm[temperatureIndex(*eq.ref)];
         }
         for (int j = 0; j < ny; ++j) {
             double e = S * dgm[j];
@@ -542,7 +562,7 @@ void CVXPhase::AddJacobian(double** J)
     // Site-fraction rows.
     for (int j = 0; j < ny; ++j) {
         const int row = SiteFractionPos + j;
-        if (T) J[row][0] += S * F * d2gm(j, ny);
+        if (T) J[row][0] += S * F * d2gm(j, tIndex);
         double byAmount = 0.0;
         if (!g.SiteEquationsWithoutAmount) {
             byAmount = S * dgm[j];

@@ -223,26 +223,42 @@ TEST_F(Scheil, DISABLED_SolubilityTemperatureLineMarksTheLiquidus)
     EXPECT_EQ(found, 1) << printed_.All();
 }
 
-// Disabled: the stored lines still hold more phase amount than the alloy
-// (the sum of amounts exceeds 1 by the solid taken over by the companions,
-// 0.003 one step below the liquidus, growing downwards). The balances now
-// count dormant phases; the excess comes from how the amounts are handed
-// over and stored per line.
-TEST_F(Scheil, DISABLED_CompanionsHoldTheSolidFormedEarlier)
+// The solid handed over to the dormant companions stays part of the alloy:
+// on every stored line the amounts, companions included, add up to 1 and B
+// is conserved. Were the companions left out of the balances, the solid
+// would form a second time (one step below the liquidus the sum would
+// already exceed 1 by the first step's solid, about 0.0034).
+TEST_F(Scheil, CompanionsHoldTheSolidFormedEarlier)
 {
     CVXGibbs& g = Gibbs();
     g.scheilStopTemperature = 700.0;
     ASSERT_EQ(g.RunScheilCalculation(), 1) << printed_.All();
+    CVXPhase* const companion = g.GetPhaseHandleByName("SOLA_S", true).unchecked();
+    ASSERT_TRUE(companion);
+    const double liquidus = LiquidusOfAlloy();
+    const double eutectic = Eutectic();
+    int checked = 0;
     for (int k = 0; k < Lines().GetNumLines(); ++k) {
         ASSERT_EQ(g.LoadStateFromBufferLine(buffer_, k), 1) << k;
+        const double T = Lines().StepValues[k];
         double sum = 0.0, sumB = 0.0;
         for (CVXPhase* p : Phases()) {
             sum += p->f;
             sumB += p->f * p->x[b_];
         }
-        EXPECT_NEAR(sum, 1.0, 1e-9) << Lines().StepValues[k];
-        EXPECT_NEAR(sumB, kX0, 1e-9) << Lines().StepValues[k];
+        EXPECT_NEAR(sum, 1.0, 1e-9) << T;
+        EXPECT_NEAR(sumB, kX0, 1e-9) << T;
+        // The companion holds all solid of the steps before (pure A), the
+        // parent only what formed in this step.
+        const double before = T + 1.0;
+        if (before < liquidus && T > eutectic) {
+            const double solidBefore = 1.0 - kX0 / LiquidBOnSolaLiquidus(before);
+            EXPECT_NEAR(companion->f, solidBefore, 1e-7) << T;
+            EXPECT_NEAR(sola_->f, kX0 / LiquidBOnSolaLiquidus(before) - kX0 / LiquidBOnSolaLiquidus(T), 1e-7) << T;
+            ++checked;
+        }
     }
+    EXPECT_GT(checked, 100);
 }
 
 TEST_F(Scheil, CompanionsOnlyForUnsuspendedCandidates)

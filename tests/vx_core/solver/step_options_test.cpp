@@ -56,11 +56,11 @@ TEST_F(StepOptions, HeaderCodesCopyTheSettingsIntoTheActiveBuffer)
     ASSERT_TRUE(g.SetGlobalHandleParameter(310, const_cast<std::int32_t*>(back)));
     EXPECT_EQ(header.elementFlags, (std::vector<std::int32_t>(back, back + g.Elements.GetSize())));
 
-    // The range is no header code: the header keeps its copy until the next update.
+    // The double step settings are header codes as well: the header follows at once.
     const double start = header.rangeStart;
     ASSERT_TRUE(g.SetGlobalDoubleParameter(200, start + 123.0));
     EXPECT_EQ(g.rangeStart, start + 123.0);
-    EXPECT_EQ(header.rangeStart, start);
+    EXPECT_EQ(header.rangeStart, start + 123.0);
     ASSERT_TRUE(g.SetGlobalFunctionParameter(209, "1.5"));
     EXPECT_EQ(header.rangeStart, start + 123.0);
 

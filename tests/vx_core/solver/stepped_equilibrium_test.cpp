@@ -250,6 +250,61 @@ TEST_F(StepTest, TsolLineOfTheLiquidAtTheEutectic)
     EXPECT_LT(liquidus, 850.0);
 }
 
+TEST_F(StepTest, TsolLinesOfThePureSolidsLieOnTheLiquidusBranches)
+{
+    // x_B = 0.2 heated from 600 K: SOLB goes at the eutectic, SOLA at the
+    // liquidus of the alloy. Both solids have no internal unknowns, so the
+    // held condition is G(solid) - mu of its element alone.
+    Load("simple_eutectic.tdb");
+    Equilibrate(600.0, 0.2, "LIQUID");
+    ASSERT_EQ(Step(1, 600.0, 900.0, 50.0), 1) << printed_.All();
+    struct Expected
+    {
+        const char* comment;
+        double T;
+    };
+    // Heating in the first pass: a phase that goes sorts just above its
+    // temperature.
+    for (const Expected& e : {Expected{"Tsol 'SOLB': ", EutecticTemperature()},
+                              Expected{"Tsol 'SOLA': ", LiquidusA(0.2)}}) {
+        SCOPED_TRACE(e.comment);
+        const int line = static_cast<int>(Lines().Comments.indexOf(QString::fromLatin1(e.comment)));
+        ASSERT_GE(line, 0) << printed_.All();
+        EXPECT_NEAR(Lines().GetLine(line).temperature, e.T, 1e-4);
+        EXPECT_NEAR(Lines().StepValues[line], Lines().GetLine(line).temperature * (1.0 + 1e-6), 1e-9);
+    }
+}
+
+TEST_F(StepTest, SolubilityTemperatureOfAPureSolidIsItsLiquidus)
+{
+    // From the liquid at x_B, pure SOLA becomes stable where ln(1 - x_B)
+    // = -dS (Tm_A - T) / RT; searched from above and from below, with its
+    // one site fraction as an unknown and without internal unknowns.
+    Load("simple_eutectic.tdb");
+    struct Case
+    {
+        double xB;
+        double offset; // of the start from the liquidus
+        bool internalUnknowns;
+    };
+    std::vector<Case> cases;
+    for (const bool internal : {true, false})
+        for (const double xB : {0.1, 0.2, 0.3})
+            for (const double offset : {60.0, -30.0}) cases.push_back({xB, offset, internal});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xB << " from " << c.offset << (c.internalUnknowns ? "" : " no unknowns"));
+        const double liquidus = LiquidusA(c.xB);
+        Equilibrate(liquidus + c.offset, c.xB, "LIQUID");
+        CVXPhase* p = Phase("SOLA");
+        if (!c.internalUnknowns) p->flags |= CVXPhase::FlagNoInternalUnknowns;
+        ASSERT_LE(Gibbs().FindSolubilityTemperature(p), 0) << printed_.All();
+        EXPECT_NEAR(Gibbs().Temperature, liquidus, 1e-6);
+        EXPECT_NEAR(p->f, 0.0, 1e-12);
+        p->flags &= ~static_cast<std::uint32_t>(CVXPhase::FlagNoInternalUnknowns);
+        printed_.Clear();
+    }
+}
+
 TEST_F(StepTest, TemperatureWithoutEquilibriumCountsNoIterations)
 {
     Load("ideal_lens.tdb");
