@@ -4,6 +4,9 @@
 #include "phase/CVXPhase.h"
 #include "states/result_lines_stream.h"
 
+#include "io/category.h"
+#include "io/print.h"
+
 #include "CVXString.h"
 
 #include <algorithm>
@@ -145,89 +148,150 @@ int CVXGibbsResultLines::LoadLine(int row, CVXGibbs& gibbs) const
     return 1;
 }
 
+namespace vx::states::stream {
+
+bool fail(ChunkedDataStream& stream)
+{
+    stream.stream->setStatus(QDataStream::ReadCorruptData);
+    vx::io::print(vx::io::Error, "*** error *** damaged or truncated state data", vx::io::endl);
+    return false;
+}
+
+} // namespace vx::states::stream
+
+namespace {
+
+// Step types that name a phase: the solubility step of a phase and the
+// T0 step between a parent and a dependent phase.
+bool namesStepPhase(std::uint32_t stepType) { return stepType == 100 || stepType == 4; }
+constexpr std::uint32_t kT0Step = 6;
+
+QString phaseName(const common::null::Tracker<CVXPhase>& tracker, bool written)
+{
+    return written && tracker.unchecked() ? tracker.unchecked()->GetName(0) : QString();
+}
+
+// Bytes that every line record takes at least: its fixed fields, the
+// composition and the closing continuation after the first chain link.
+qint64 minLineBytes(qint64 elements) { return 3 * 8 + 16 * elements + 4 + 5 * 8 + 3 * 4 + 4; }
+
+} // namespace
+
 bool CVXGibbsResultLines::Write(ChunkedDataStream& stream) const
 {
     using namespace vx::states::stream;
     QDataStream& out = *stream.stream;
-    out << numLines << reserved << stepFlags << stepType << stepElement;
-    for (const common::null::Tracker<CVXPhase>* tracker :
-         {&StepSolPhaseHandle, &StepParentT0PhaseHandle, &StepDepT0PhaseHandle}) {
-        const CVXString name(tracker->unchecked() ? tracker->unchecked()->GetName(0).toLatin1().constData() : "");
-        name.Write(stream);
+    out << stepFlags << static_cast<std::int32_t>(stepType) << stepElement;
+    writeLatin1(stream, phaseName(StepSolPhaseHandle, namesStepPhase(stepType)));
+    writeLatin1(stream, phaseName(StepParentT0PhaseHandle, stepType == kT0Step));
+    writeLatin1(stream, phaseName(StepDepT0PhaseHandle, stepType == kT0Step));
+    out << t0StepValue << elementCount << numLines << reserved << weightUnits << rangeStart << rangeStop << stepWidth
+        << fixedTemperature << varyGlobalComposition << varyParaConstraints << std::int32_t{0};
+
+    const qint64 compositionLength = 2 * static_cast<qint64>(std::max(elementCount, 0));
+    auto at = [](const QList<double>& list, int i) { return i < list.size() ? list[i] : 0.0; };
+    for (int i = 0; i < numLines; ++i) {
+        out << at(TB, i) << at(P, i) << at(StepValues, i);
+        // An empty (or short) composition goes out as zeros, so that the
+        // line keeps the length that E announces.
+        const QList<double> composition = i < Composition.size() ? Composition[i] : QList<double>();
+        for (qint64 k = 0; k < compositionLength; ++k) out << at(composition, static_cast<int>(k));
+        out << (i < ReferenceElements.size() ? ReferenceElements[i] : std::int32_t{0});
+        out << at(SIM_DT, i) << at(SIM_ACT, i) << at(DISPLACEMENT, i) << at(EPS_DOT_PL, i) << at(EPS_DOT_EL, i);
+        out << std::int32_t{0} << std::int32_t{0} << std::int32_t{0};
+        for (const QList<double>* chained : {&TE, &ACC_EPS_EQU, &DYN_STRESS_LOAD, &ACC_EPS, &EPS_ELASTIC})
+            out << std::int32_t{1} << at(*chained, i);
+        out << std::int32_t{0};
     }
-    out << t0StepValue << elementCount << weightUnits << varyGlobalComposition << varyParaConstraints << rangeStart
-        << rangeStop << stepWidth << fixedTemperature;
-    writeValues(out, elementFlags);
-    for (const QList<double>* list : ValueLists()) writeValues(out, std::vector<double>(list->begin(), list->end()));
-    out << static_cast<std::int32_t>(Composition.size());
-    for (const QList<double>& composition : Composition)
-        writeValues(out, std::vector<double>(composition.begin(), composition.end()));
-    writeValues(out, std::vector<std::int32_t>(ReferenceElements.begin(), ReferenceElements.end()));
+
+    out << static_cast<std::int32_t>(elementFlags.size());
+    for (std::int32_t flag : elementFlags) out << flag;
     for (const QList<QString>* texts : {&ReferencePhaseNames, &Comments}) {
-        out << static_cast<std::int32_t>(texts->size());
-        for (const QString& text : *texts) CVXString(text.toUtf8().constData()).Write(stream);
+        out << numLines;
+        for (int i = 0; i < numLines; ++i) writeLatin1(stream, i < texts->size() ? (*texts)[i] : QString());
     }
+    out << std::int32_t{0};
     return out.status() == QDataStream::Ok;
 }
 
 bool CVXGibbsResultLines::Read(ChunkedDataStream& stream, CVXGibbs* gibbs)
 {
     using namespace vx::states::stream;
-    namespace rec = core::expr::record;
     CVXGibbsResultLines in;
-    in.numLines = rec::read<std::int32_t>(stream);
-    in.reserved = rec::read<std::int32_t>(stream);
-    in.stepFlags = rec::read<std::int32_t>(stream);
-    in.stepType = rec::read<std::uint32_t>(stream);
-    in.stepElement = rec::read<std::int32_t>(stream);
-    if (!rec::inOrder(stream) || in.numLines < 0) return fail(stream);
-    for (common::null::Tracker<CVXPhase>* tracker :
-         {&in.StepSolPhaseHandle, &in.StepParentT0PhaseHandle, &in.StepDepT0PhaseHandle}) {
-        CVXString name;
-        if (!name.Read(stream)) return false;
-        if (gibbs && !name.IsEmpty()) *tracker = gibbs->GetPhaseHandleByName(name.GetString(), true).unchecked();
+    if (!in.ReadRecord(stream, gibbs)) {
+        *this = CVXGibbsResultLines();
+        return fail(stream);
     }
-    in.t0StepValue = rec::read<double>(stream);
-    in.elementCount = rec::read<std::int32_t>(stream);
-    in.weightUnits = rec::read<std::int32_t>(stream);
-    in.varyGlobalComposition = rec::read<std::int32_t>(stream);
-    in.varyParaConstraints = rec::read<std::int32_t>(stream);
-    in.rangeStart = rec::read<double>(stream);
-    in.rangeStop = rec::read<double>(stream);
-    in.stepWidth = rec::read<double>(stream);
-    in.fixedTemperature = rec::read<double>(stream);
-    if (!rec::inOrder(stream) || in.elementCount < 0) return fail(stream);
-    if (!readValues(stream, in.elementFlags)) return false;
-    std::vector<double> values;
-    for (QList<double>* list : in.ValueLists()) {
-        if (!readValues(stream, values)) return false;
-        *list = QList<double>(values.begin(), values.end());
-    }
-    // Each composition list takes at least its 4-byte count.
-    const qint64 lines = rec::readCount(stream, 4);
-    if (lines < 0) return false;
-    for (qint64 i = 0; i < lines; ++i) {
-        if (!readValues(stream, values)) return false;
-        in.Composition.append(QList<double>(values.begin(), values.end()));
-    }
-    std::vector<std::int32_t> references;
-    if (!readValues(stream, references)) return false;
-    in.ReferenceElements = QList<std::int32_t>(references.begin(), references.end());
-    for (QList<QString>* texts : {&in.ReferencePhaseNames, &in.Comments}) {
-        const qint64 n = rec::readCount(stream, 1);
-        if (n < 0) return false;
-        for (qint64 i = 0; i < n; ++i) {
-            CVXString text;
-            if (!text.Read(stream)) return false;
-            texts->append(QString::fromUtf8(text.GetString()));
-        }
-    }
-    // Every per-line list must have the line count as length.
-    const int n = in.TB.size();
-    bool parallel = n == in.numLines && in.Composition.size() == n && in.ReferenceElements.size() == n &&
-                    in.ReferencePhaseNames.size() == n && in.Comments.size() == n;
-    for (const QList<double>* list : in.ValueLists()) parallel = parallel && list->size() == n;
-    if (!parallel) return fail(stream);
+    // The lines of the phases are not part of this record; everything else is replaced.
     *this = in;
     return true;
+}
+
+bool CVXGibbsResultLines::ReadRecord(ChunkedDataStream& stream, CVXGibbs* gibbs)
+{
+    using namespace vx::states::stream;
+    stepFlags = readInt(stream);
+    stepType = static_cast<std::uint32_t>(readInt(stream));
+    stepElement = readInt(stream);
+    for (common::null::Tracker<CVXPhase>* tracker : {&StepSolPhaseHandle, &StepParentT0PhaseHandle, &StepDepT0PhaseHandle}) {
+        const QString name = readLatin1(stream);
+        if (gibbs && !name.isEmpty()) {
+            const QByteArray latin1 = name.toLatin1();
+            *tracker = gibbs->GetPhaseHandleByName(latin1.constData(), true).unchecked();
+        }
+    }
+    t0StepValue = readDouble(stream);
+    elementCount = readInt(stream);
+    const std::int32_t lines = readInt(stream);
+    reserved = readInt(stream);
+    weightUnits = readInt(stream);
+    rangeStart = readDouble(stream);
+    rangeStop = readDouble(stream);
+    stepWidth = readDouble(stream);
+    fixedTemperature = readDouble(stream);
+    varyGlobalComposition = readInt(stream);
+    varyParaConstraints = readInt(stream);
+    readInt(stream); // the header's continuation: nothing follows it yet
+    if (!record::inOrder(stream) || elementCount < 0 || elementCount > kMaxCount ||
+        !countFits(stream, lines, minLineBytes(elementCount)))
+        return false;
+
+    for (int i = 0; i < lines; ++i) InsertLine(i);
+    for (int i = 0; i < lines; ++i) {
+        TB[i] = readDouble(stream);
+        P[i] = readDouble(stream);
+        StepValues[i] = readDouble(stream);
+        QList<double>& composition = Composition[i];
+        for (int k = 0; k < 2 * elementCount; ++k) composition.append(readDouble(stream));
+        ReferenceElements[i] = readInt(stream);
+        SIM_DT[i] = readDouble(stream);
+        SIM_ACT[i] = readDouble(stream);
+        DISPLACEMENT[i] = readDouble(stream);
+        EPS_DOT_PL[i] = readDouble(stream);
+        EPS_DOT_EL[i] = readDouble(stream);
+        for (int k = 0; k < 3; ++k) readInt(stream);
+        FlagChain chain(stream);
+        for (QList<double>* chained : {&TE, &ACC_EPS_EQU, &DYN_STRESS_LOAD, &ACC_EPS, &EPS_ELASTIC}) {
+            if (!chain.next()) break;
+            (*chained)[i] = readDouble(stream);
+        }
+        chain.close();
+        if (!record::inOrder(stream)) return false;
+    }
+
+    const qint64 m = readInt(stream);
+    if (!record::inOrder(stream) || !countFits(stream, m, 4)) return false;
+    elementFlags.assign(static_cast<size_t>(m), 0);
+    for (std::int32_t& flag : elementFlags) flag = readInt(stream);
+    for (QList<QString>* texts : {&ReferencePhaseNames, &Comments}) {
+        // Every text takes at least its length byte.
+        const qint64 n = readInt(stream);
+        if (!record::inOrder(stream) || !countFits(stream, n, 1)) return false;
+        for (qint64 k = 0; k < n; ++k) {
+            const QString text = readLatin1(stream);
+            if (k < lines) (*texts)[static_cast<int>(k)] = text;
+        }
+    }
+    readClosingFlag(stream);
+    return record::inOrder(stream);
 }

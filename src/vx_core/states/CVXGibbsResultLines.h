@@ -52,9 +52,11 @@ public:
     // then recomputes its composition. 0 for an index outside the lines.
     int LoadLine(int row, CVXGibbs& gibbs) const;
 
-    // Stream form: header, then every list. Read validates every count
-    // against the bytes left and gives false for a corrupt record; phase
-    // names are resolved in `gibbs` when given.
+    // Stream form: a header, one record per line with a chain of later
+    // values, then the back-diffusion flags and the texts. Read replaces the
+    // content; it validates every count against the bytes left and, for a
+    // damaged record, reports it, leaves the object empty and gives false.
+    // Phase names are resolved in `gibbs` when given.
     bool Write(ChunkedDataStream& stream) const;
     bool Read(ChunkedDataStream& stream, CVXGibbs* gibbs = nullptr);
 
@@ -101,6 +103,9 @@ public:
     static constexpr int kNumValueLists = 13;
 
 private:
+    // Reads into a fresh object; false at the first stream error.
+    bool ReadRecord(ChunkedDataStream& stream, CVXGibbs* gibbs);
+
     // The 13 value lists in their order.
     std::vector<QList<double>*> ValueLists();
     std::vector<const QList<double>*> ValueLists() const;

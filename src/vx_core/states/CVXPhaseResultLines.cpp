@@ -8,9 +8,8 @@
 #include "states/result_lines_stream.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <type_traits>
+#include <functional>
 
 namespace {
 
@@ -80,23 +79,6 @@ CVXPrecipitationDomain* findDomain(const CVXGibbs* gibbs, const CVXString& name)
         if (domain && std::strcmp(domain->Name.GetString(), name.GetString()) == 0) return domain;
     }
     return nullptr;
-}
-
-// The single values of a row after its grain size classes, in stream order.
-template <class R>
-auto scalarsOf(R& r)
-{
-    using D = std::conditional_t<std::is_const_v<R>, const double, double>;
-    return std::array<D*, 37>{
-        &r.NucleationDrivingForce, &r.NucleationChemDFM, &r.NucleationMechDFM, &r.NucleationVaDFM1, &r.NucleationVaDFM2,
-        &r.NucleationInterfacialEnergy, &r.nucleationRate, &r.delta_v_nucl, &r.delta_v_growth, &r.ecdf,
-        &r.excess_dislocation_density_mobile, &r.excess_dislocation_density_immobile, &r.excess_dislocation_density_pinned,
-        &r.excess_dislocation_density_wall, &r.disl_density_mobile_dot, &r.disl_density_immobile_dot,
-        &r.disl_density_wall_dot, &r.dynamic_grain_diameter_def, &r.aspect_ratio_x_def, &r.aspect_ratio_y_def,
-        &r.aspect_ratio_z_def, &r.disl_cell_directionality_x, &r.disl_cell_directionality_y,
-        &r.disl_cell_directionality_z, &r.dynamic_grain_diameter_rx, &r.X_rx, &r.X_N_av, &r.sgd_crit_drx,
-        &r.rho_crit_drx, &r.bulge_distance, &r.N_gd_rexx_gb, &r.N_gd_rexx_psn, &r.subgrainDiameter,
-        &r.dynamic_subgrain_misorientation, &r.dynamic_twin_fraction, &r.frank_loop_density, &r.frank_loop_mean_r};
 }
 
 } // namespace
@@ -471,89 +453,421 @@ int CVXPhaseResultLines::LoadLine(int index, common::null::Checker<CVXPhase> pha
     return 1;
 }
 
+namespace {
+
+// Program versions that added the values of a row's chunks.
+constexpr qint64 kChunkFE_C = 6040085;
+constexpr qint64 kChunkTwinFraction = 6040122;
+constexpr qint64 kChunkGrainPosition15 = 6040130;
+constexpr qint64 kChunkSurfaceColumns = 6040131;
+constexpr qint64 kChunkBulgeDistance = 6040135;
+
+// The stream groups of a grain size class entry, by field position: the first
+// group is unconditional, each later one follows a flag 1. Position 41 is the
+// record's int32, position 15 travels in a chunk of its own.
+constexpr int kGrainGroups[][9] = {
+    {0, 1, 2, 4, 6, 8, 17, 20, 21}, {14, 16, 42, 9, 11, -1}, {18, -1}, {30, 31, 33, -1}, {19, 34, -1}, {3, -1},
+    {28, 27, 29, -1}, {37, 41, -1}, {22, 23, 25, 26, -1}, {38, -1}, {12, 13, 40, -1}, {5, 24, -1}};
+constexpr int kGrainClassIndex = 41;
+constexpr int kGrainRandomFactor = 42;
+
+template <class Grain>
+auto& grainDouble(Grain& g, int position)
+{
+    return position == kGrainRandomFactor ? g.rs_h_i_factor : g.*kGrainSizeClassDoubles[position];
+}
+
+template <class F>
+void forGroup(const int (&group)[9], F f)
+{
+    for (int k = 0; k < 9 && !(k > 0 && group[k] < 0); ++k) f(group[k]);
+}
+
+void writeGrain(ChunkedDataStream& stream, const CVXGrainSizeClass& g)
+{
+    QDataStream& out = *stream.stream;
+    bool first = true;
+    for (const auto& group : kGrainGroups) {
+        if (!first) out << std::int32_t{1};
+        first = false;
+        forGroup(group, [&](int p) {
+            if (p == kGrainClassIndex)
+                out << g.rexx_class_index;
+            else
+                out << grainDouble(g, p);
+        });
+    }
+    out << std::int32_t{0};
+    ChunkedDataStream::ChunkHandle chunk;
+    ChunkedDataStream::BeginChunk(chunk, kChunkGrainPosition15, stream);
+    out << g.dd_ex_immobile_sat;
+    ChunkedDataStream::EndChunk(chunk);
+}
+
+void readGrain(ChunkedDataStream& stream, CVXGrainSizeClass& g)
+{
+    using namespace vx::states::stream;
+    vx::states::stream::FlagChain chain(stream);
+    bool first = true;
+    for (const auto& group : kGrainGroups) {
+        if (!first && !chain.next()) break;
+        first = false;
+        forGroup(group, [&](int p) {
+            if (p == kGrainClassIndex)
+                g.rexx_class_index = readInt(stream);
+            else
+                grainDouble(g, p) = readDouble(stream);
+        });
+    }
+    chain.close();
+    if (chunkFollows(stream, kChunkGrainPosition15)) g.dd_ex_immobile_sat = readDouble(stream);
+}
+
+qint64 columnCount(std::int32_t compositionLength) { return std::max<qint64>(qint64{compositionLength} + 2, 0); }
+
+Row::ColumnMatrix absentColumns(qint64 n) { return std::vector<Row::Column>(static_cast<size_t>(n)); }
+
+std::vector<double> valuesOf(const Row::Column& column) { return column ? *column : std::vector<double>(); }
+
+std::vector<double> valuesAt(const Row::ColumnMatrix& matrix, qint64 k)
+{
+    const Row::Column* column = columnAt(matrix, static_cast<int>(k));
+    return column ? **column : std::vector<double>();
+}
+
+// The fixed-width values of a row before its chain, without the arrays.
+qint64 minRowBytes(qint64 sites, qint64 elements, qint64 columns)
+{
+    return 4 + 4 + 8 + 8 * sites + 12 * elements + 4 + 24 + 12 * elements + 12 * columns + 24 + 24 + 8 + 4;
+}
+
+} // namespace
+
 bool CVXPhaseResultLines::Write(ChunkedDataStream& stream) const
 {
     using namespace vx::states::stream;
     QDataStream& out = *stream.stream;
+    const qint64 S = siteCapacity_, E = elementCount_, P = couplePairCount_, T = soluteTrapCount_;
+    const qint64 columns = columnCount(compositionLength_);
     out << reserved0_ << static_cast<std::int32_t>(rows_.size()) << siteCapacity_ << elementCount_ << compositionLength_
-        << reserved5_ << couplePairCount_ << soluteTrapCount_;
+        << std::int32_t{1} << std::int32_t{0} << std::int32_t{1} << couplePairCount_ << std::int32_t{1}
+        << soluteTrapCount_ << std::int32_t{0};
+    auto flag = [&] { out << std::int32_t{1}; };
+    auto chunk = [&](qint64 id, auto content) {
+        ChunkedDataStream::ChunkHandle handle;
+        ChunkedDataStream::BeginChunk(handle, id, stream);
+        content();
+        ChunkedDataStream::EndChunk(handle);
+    };
     for (const Row& row : rows_) {
+        const qint64 N = row.next_particle_index;
         out << row.stored << row.flags << row.f;
-        for (const std::vector<double>* v : {&row.y, &row.FE_C, &row.y_L, &row.couplePairRatios, &row.soluteTrapRatios})
-            writeValues(out, *v);
-        writeValues(out, row.IsFixedElementType);
-        for (const std::vector<double>* v : {&row.Fixed_X, &row.FE_0}) writeValues(out, *v);
-        out << row.X_Va_act << row.X_Va_lat << row.X_Va_dot_disl << row.X_Va_dot_gb << row.X_Va_dot_fl << row.reserved
-            << row.next_particle_index;
-        writeValues(out, row.nucleusComposition);
-        for (const Row::ColumnMatrix* m : {&row.PrecData, &row.dPrecData_dt, &row.dPrecData_dt_1, &row.driving_forces,
-                                           &row.PrecData_surf, &row.PrecData_core})
-            writeMatrix(out, *m);
-        for (const Row::Column* c : {&row.mech_F, &row.V_creep, &row.smooth_MDFM}) writeColumn(out, *c);
-        writeMatrix(out, row.osc_damping_factor);
+        writePadded(out, row.y, S);
+        for (qint64 i = 0; i < E; ++i)
+            out << (static_cast<size_t>(i) < row.IsFixedElementType.size() ? row.IsFixedElementType[static_cast<size_t>(i)] : 0)
+                << valueOr0(row.Fixed_X, static_cast<int>(i));
+        out << row.next_particle_index << row.nucleationRate << row.delta_v_nucl << row.delta_v_growth;
+        for (qint64 i = 0; i < E; ++i) out << valueOr0(row.FE_0, static_cast<int>(i)) << std::int32_t{0};
+        for (qint64 k = 0; k < columns; ++k) out << valueOr0(row.nucleusComposition, static_cast<int>(k)) << std::int32_t{0};
+        if (N != 0) {
+            for (qint64 k = 0; k < columns; ++k) {
+                if (!columnAt(row.PrecData, static_cast<int>(k))) {
+                    out << std::int32_t{0};
+                    continue;
+                }
+                out << std::int32_t{1};
+                for (const Row::ColumnMatrix* m : {&row.PrecData, &row.dPrecData_dt, &row.dPrecData_dt_1, &row.driving_forces})
+                    writePadded(out, valuesAt(*m, k), N);
+                out << std::int32_t{0};
+            }
+        }
+        out << row.NucleationDrivingForce << row.ecdf << row.NucleationInterfacialEnergy << 0.0 << 0.0 << 0.0
+            << std::int32_t{0} << std::int32_t{0};
+        flag();
+        if (N != 0) writePadded(out, valuesOf(row.mech_F), N);
+        flag();
+        if (N != 0) writePadded(out, valuesOf(row.smooth_MDFM), N);
+        flag();
+        out << row.NucleationChemDFM << row.NucleationMechDFM;
+        flag();
+        writeLatin1(stream, QString::fromUtf8(row.precDomainName.GetString()));
+        flag();
+        out << row.X_Va_act;
+        flag();
+        out << row.excess_dislocation_density_mobile << row.dynamic_grain_diameter_def << row.subgrainDiameter << 0.0;
+        flag();
+        out << row.frank_loop_density << row.frank_loop_mean_r;
+        flag();
+        out << row.NucleationVaDFM1 << row.NucleationVaDFM2 << row.X_Va_lat;
+        flag();
+        writePadded(out, {}, S);
+        flag();
+        out << row.dynamic_grain_diameter_rx << row.X_rx;
+        flag();
+        out << row.excess_dislocation_density_immobile << row.excess_dislocation_density_wall;
+        flag();
+        writePadded(out, row.y_L, E);
+        flag();
+        out << row.N_gd_rexx_gb << row.N_gd_rexx_psn;
+        flag();
+        out << row.sgd_crit_drx << row.rho_crit_drx;
+        flag();
         out << static_cast<std::int32_t>(row.grainSizeClasses.size());
-        for (const CVXGrainSizeClass& g : row.grainSizeClasses) writeGrainSizeClass(out, g);
-        for (const double* v : scalarsOf(row)) out << *v;
-        out << row.dynamic_solute_drag_mobility << row.sd_SFG_vt;
-        row.precDomainName.Write(stream);
-        for (const std::vector<double>* v : {&row.CLS_transient_is_fast_branch, &row.gb_solute_drag_enrichment,
-                                             &row.sgb_solute_drag_enrichment, &row.sd_SFG_dmu})
-            writeValues(out, *v);
+        for (const CVXGrainSizeClass& g : row.grainSizeClasses) writeGrain(stream, g);
+        flag();
+        out << row.dynamic_subgrain_misorientation;
+        flag();
+        writePadded(out, row.couplePairRatios, P);
+        flag();
+        writePadded(out, row.soluteTrapRatios, T);
+        flag();
+        out << row.disl_density_mobile_dot << row.disl_density_wall_dot;
+        flag();
+        out << row.X_N_av;
+        flag();
+        out << row.aspect_ratio_x_def << row.aspect_ratio_y_def << row.aspect_ratio_z_def;
+        flag();
+        writePadded(out, row.CLS_transient_is_fast_branch, E);
+        flag();
+        if (N != 0) writePadded(out, valuesOf(row.V_creep), N);
+        flag();
+        for (qint64 i = 0; i < E; ++i)
+            out << valueOr0(row.gb_solute_drag_enrichment, static_cast<int>(i))
+                << valueOr0(row.sgb_solute_drag_enrichment, static_cast<int>(i));
+        flag();
+        out << row.excess_dislocation_density_pinned;
+        flag();
+        out << row.disl_cell_directionality_x << row.disl_cell_directionality_y << row.disl_cell_directionality_z
+            << row.disl_density_immobile_dot;
+        flag();
+        out << row.X_Va_dot_disl << row.X_Va_dot_gb << row.X_Va_dot_fl;
+        flag();
+        out << row.dynamic_solute_drag_mobility;
+        flag();
+        writePadded(out, row.sd_SFG_dmu, E);
+        out << row.sd_SFG_vt << std::int32_t{0};
+
+        chunk(kChunkFE_C, [&] { writePadded(out, row.FE_C, E); });
+        chunk(kChunkTwinFraction, [&] { out << row.dynamic_twin_fraction; });
+        chunk(kChunkSurfaceColumns, [&] {
+            if (N == 0) return;
+            for (qint64 k = 0; k < columns; ++k) {
+                if (!columnAt(row.PrecData_surf, static_cast<int>(k))) {
+                    out << std::int32_t{0};
+                    continue;
+                }
+                out << std::int32_t{1};
+                writePadded(out, valuesAt(row.PrecData_surf, k), N);
+                writePadded(out, valuesAt(row.PrecData_core, k), N);
+            }
+        });
+        chunk(kChunkBulgeDistance, [&] { out << row.bulge_distance; });
     }
     return out.status() == QDataStream::Ok;
 }
 
 bool CVXPhaseResultLines::Read(ChunkedDataStream& stream)
 {
-    using namespace vx::states::stream;
-    std::int32_t header[8] = {};
-    for (std::int32_t& h : header) h = core::expr::record::read<std::int32_t>(stream);
-    if (!core::expr::record::inOrder(stream)) return false;
-    for (std::int32_t h : header)
-        if (h < 0) return fail(stream);
-    // Every row takes at least its two markers and its amount.
-    if (!core::expr::record::fits(stream, header[1], 16)) return false;
-    std::vector<Row> rows(sizeOf(header[1]));
-    for (Row& row : rows) {
-        row.stored = core::expr::record::read<std::int32_t>(stream);
-        row.flags = core::expr::record::read<std::int32_t>(stream);
-        row.f = core::expr::record::read<double>(stream);
-        for (std::vector<double>* v : {&row.y, &row.FE_C, &row.y_L, &row.couplePairRatios, &row.soluteTrapRatios})
-            if (!readValues(stream, *v)) return false;
-        if (!readValues(stream, row.IsFixedElementType)) return false;
-        for (std::vector<double>* v : {&row.Fixed_X, &row.FE_0})
-            if (!readValues(stream, *v)) return false;
-        for (double* v : {&row.X_Va_act, &row.X_Va_lat, &row.X_Va_dot_disl, &row.X_Va_dot_gb, &row.X_Va_dot_fl, &row.reserved})
-            *v = core::expr::record::read<double>(stream);
-        row.next_particle_index = core::expr::record::read<std::int32_t>(stream);
-        if (!readValues(stream, row.nucleusComposition)) return false;
-        for (Row::ColumnMatrix* m : {&row.PrecData, &row.dPrecData_dt, &row.dPrecData_dt_1, &row.driving_forces,
-                                     &row.PrecData_surf, &row.PrecData_core})
-            if (!readMatrix(stream, *m)) return false;
-        for (Row::Column* c : {&row.mech_F, &row.V_creep, &row.smooth_MDFM})
-            if (!readColumn(stream, *c)) return false;
-        if (!readMatrix(stream, row.osc_damping_factor)) return false;
-        const qint64 grains = core::expr::record::readCount(stream, 8 * CVXGrainSizeClass::kNumFields);
-        if (grains < 0) return false;
-        row.grainSizeClasses.resize(static_cast<size_t>(grains));
-        for (CVXGrainSizeClass& g : row.grainSizeClasses) readGrainSizeClass(stream, g);
-        row.next_gsc_index = static_cast<std::int32_t>(grains);
-        for (double* v : scalarsOf(row)) *v = core::expr::record::read<double>(stream);
-        row.dynamic_solute_drag_mobility = core::expr::record::read<double>(stream);
-        row.sd_SFG_vt = core::expr::record::read<double>(stream);
-        if (!row.precDomainName.Read(stream)) return false;
-        for (std::vector<double>* v : {&row.CLS_transient_is_fast_branch, &row.gb_solute_drag_enrichment,
-                                       &row.sgb_solute_drag_enrichment, &row.sd_SFG_dmu})
-            if (!readValues(stream, *v)) return false;
-        if (!core::expr::record::inOrder(stream)) return false;
+    RemoveAllLines();
+    CVXPhaseResultLines in;
+    if (!in.ReadBlock(stream)) {
+        *this = CVXPhaseResultLines();
+        return vx::states::stream::fail(stream);
     }
-    reserved0_ = header[0];
-    siteCapacity_ = header[2];
-    elementCount_ = header[3];
-    compositionLength_ = header[4];
-    reserved5_ = header[5];
-    couplePairCount_ = header[6];
-    soluteTrapCount_ = header[7];
-    rows_ = std::move(rows);
+    *this = std::move(in);
     return true;
+}
+
+bool CVXPhaseResultLines::ReadBlock(ChunkedDataStream& stream)
+{
+    using namespace vx::states::stream;
+    reserved0_ = readInt(stream);
+    const std::int32_t lines = readInt(stream);
+    siteCapacity_ = readInt(stream);
+    elementCount_ = readInt(stream);
+    compositionLength_ = readInt(stream);
+    {
+        FlagChain chain(stream);
+        for (std::int32_t* h : {&reserved5_, &couplePairCount_, &soluteTrapCount_}) {
+            if (!chain.next()) break;
+            *h = readInt(stream);
+        }
+        reserved5_ = 0; // read and ignored
+        chain.close();
+    }
+    const qint64 S = siteCapacity_, E = elementCount_, K = compositionLength_, P = couplePairCount_,
+                 T = soluteTrapCount_;
+    if (!record::inOrder(stream)) return false;
+    for (qint64 count : {S, E, P, T})
+        if (count < 0 || count > kMaxCount) return false;
+    if (K < -2 || K > kMaxCount) return false;
+    const qint64 columns = columnCount(compositionLength_);
+    if (!countFits(stream, lines, minRowBytes(S, E, columns))) return false;
+
+    rows_.resize(static_cast<size_t>(lines));
+    for (Row& row : rows_) {
+        row.stored = readInt(stream);
+        row.flags = readInt(stream);
+        row.f = readDouble(stream);
+        if (!readDoubles(stream, row.y, S)) return false;
+        row.IsFixedElementType.assign(static_cast<size_t>(E), 0);
+        row.Fixed_X.assign(static_cast<size_t>(E), 0.0);
+        for (qint64 i = 0; i < E; ++i) {
+            row.IsFixedElementType[static_cast<size_t>(i)] = readInt(stream);
+            row.Fixed_X[static_cast<size_t>(i)] = readDouble(stream);
+        }
+        const std::int32_t N = readInt(stream);
+        row.nucleationRate = readDouble(stream);
+        row.delta_v_nucl = readDouble(stream);
+        row.delta_v_growth = readDouble(stream);
+        row.FE_0.assign(static_cast<size_t>(E), 0.0);
+        for (double& v : row.FE_0) {
+            v = readDouble(stream);
+            readClosingFlag(stream);
+        }
+        row.nucleusComposition.assign(static_cast<size_t>(columns), 0.0);
+        for (double& v : row.nucleusComposition) {
+            v = readDouble(stream);
+            readClosingFlag(stream);
+        }
+        if (!record::inOrder(stream) || N < 0 || N > kMaxCount) return false;
+        row.next_particle_index = N;
+        for (Row::ColumnMatrix* m : {&row.PrecData, &row.dPrecData_dt, &row.dPrecData_dt_1, &row.driving_forces,
+                                     &row.osc_damping_factor})
+            *m = absentColumns(columns);
+        if (N != 0) {
+            for (qint64 k = 0; k < columns; ++k) {
+                if (readInt(stream) == 0) continue;
+                for (Row::ColumnMatrix* m : {&row.PrecData, &row.dPrecData_dt, &row.dPrecData_dt_1, &row.driving_forces}) {
+                    std::vector<double> values;
+                    if (!readDoubles(stream, values, N)) return false;
+                    (**m)[static_cast<size_t>(k)] = std::move(values);
+                }
+                // The damping factors are never stored; they restart at 1.
+                (*row.osc_damping_factor)[static_cast<size_t>(k)] = std::vector<double>(static_cast<size_t>(N), 1.0);
+                readClosingFlag(stream);
+            }
+        }
+        row.NucleationDrivingForce = readDouble(stream);
+        row.ecdf = readDouble(stream);
+        row.NucleationInterfacialEnergy = readDouble(stream);
+        for (int k = 0; k < 3; ++k) readDouble(stream);
+        for (int k = 0; k < 2; ++k) readInt(stream);
+        if (!record::inOrder(stream)) return false;
+        if (!ReadChain(stream, row) || !ReadChunks(stream, row)) return false;
+    }
+    return record::inOrder(stream);
+}
+
+bool CVXPhaseResultLines::ReadChain(ChunkedDataStream& stream, CVXPhaseResultRow& row)
+{
+    using namespace vx::states::stream;
+    const qint64 S = siteCapacity_, E = elementCount_, N = row.next_particle_index;
+    auto column = [&](Row::Column& c) {
+        if (N == 0) return true;
+        std::vector<double> values;
+        if (!readDoubles(stream, values, N)) return false;
+        c = std::move(values);
+        return true;
+    };
+    auto doubles = [&](std::initializer_list<double*> targets) {
+        for (double* v : targets) *v = readDouble(stream);
+        return record::inOrder(stream);
+    };
+    std::vector<double> dropped;
+    // The row's groups in stream order; each reads after its flag 1.
+    const std::function<bool()> groups[] = {
+        [&] { return column(row.mech_F); },
+        [&] { return column(row.smooth_MDFM); },
+        [&] { return doubles({&row.NucleationChemDFM, &row.NucleationMechDFM}); },
+        [&] {
+            row.precDomainName = CVXString(readLatin1(stream).toUtf8().constData());
+            return record::inOrder(stream);
+        },
+        [&] { return doubles({&row.X_Va_act}); },
+        [&] {
+            return doubles({&row.excess_dislocation_density_mobile, &row.dynamic_grain_diameter_def, &row.subgrainDiameter,
+                            &row.reserved});
+        },
+        [&] { return doubles({&row.frank_loop_density, &row.frank_loop_mean_r}); },
+        [&] { return doubles({&row.NucleationVaDFM1, &row.NucleationVaDFM2, &row.X_Va_lat}); },
+        [&] { return readDoubles(stream, dropped, S); },
+        [&] { return doubles({&row.dynamic_grain_diameter_rx, &row.X_rx}); },
+        [&] { return doubles({&row.excess_dislocation_density_immobile, &row.excess_dislocation_density_wall}); },
+        [&] { return readDoubles(stream, row.y_L, E); },
+        [&] { return doubles({&row.N_gd_rexx_gb, &row.N_gd_rexx_psn}); },
+        [&] { return doubles({&row.sgd_crit_drx, &row.rho_crit_drx}); },
+        [&] {
+            const std::int32_t G = readInt(stream);
+            // Every entry takes at least its first group and closing flag.
+            if (!record::inOrder(stream) || !countFits(stream, G, 9 * 8 + 4)) return false;
+            row.grainSizeClasses = std::vector<CVXGrainSizeClass>(static_cast<size_t>(G));
+            row.next_gsc_index = G;
+            for (CVXGrainSizeClass& g : row.grainSizeClasses) {
+                readGrain(stream, g);
+                if (!record::inOrder(stream)) return false;
+            }
+            return true;
+        },
+        [&] { return doubles({&row.dynamic_subgrain_misorientation}); },
+        [&] { return readDoubles(stream, row.couplePairRatios, couplePairCount_); },
+        [&] { return readDoubles(stream, row.soluteTrapRatios, soluteTrapCount_); },
+        [&] { return doubles({&row.disl_density_mobile_dot, &row.disl_density_wall_dot}); },
+        [&] { return doubles({&row.X_N_av}); },
+        [&] { return doubles({&row.aspect_ratio_x_def, &row.aspect_ratio_y_def, &row.aspect_ratio_z_def}); },
+        [&] { return readDoubles(stream, row.CLS_transient_is_fast_branch, E); },
+        [&] { return column(row.V_creep); },
+        [&] {
+            row.gb_solute_drag_enrichment.assign(static_cast<size_t>(E), 0.0);
+            row.sgb_solute_drag_enrichment.assign(static_cast<size_t>(E), 0.0);
+            for (qint64 i = 0; i < E; ++i) {
+                row.gb_solute_drag_enrichment[static_cast<size_t>(i)] = readDouble(stream);
+                row.sgb_solute_drag_enrichment[static_cast<size_t>(i)] = readDouble(stream);
+            }
+            return record::inOrder(stream);
+        },
+        [&] { return doubles({&row.excess_dislocation_density_pinned}); },
+        [&] {
+            return doubles({&row.disl_cell_directionality_x, &row.disl_cell_directionality_y,
+                            &row.disl_cell_directionality_z, &row.disl_density_immobile_dot});
+        },
+        [&] { return doubles({&row.X_Va_dot_disl, &row.X_Va_dot_gb, &row.X_Va_dot_fl}); },
+        [&] { return doubles({&row.dynamic_solute_drag_mobility}); },
+        [&] { return readDoubles(stream, row.sd_SFG_dmu, E) && doubles({&row.sd_SFG_vt}); },
+    };
+    // A row that ends before the aspect ratios keeps round grains, and the
+    // per-element arrays that the phase restores always get their length.
+    row.aspect_ratio_x_def = row.aspect_ratio_y_def = row.aspect_ratio_z_def = 1.0;
+    for (std::vector<double>* v : {&row.CLS_transient_is_fast_branch, &row.gb_solute_drag_enrichment,
+                                   &row.sgb_solute_drag_enrichment, &row.sd_SFG_dmu})
+        v->assign(static_cast<size_t>(E), 0.0);
+    FlagChain chain(stream);
+    for (const auto& group : groups) {
+        if (!chain.next()) break;
+        if (!group()) return false;
+    }
+    chain.close();
+    return record::inOrder(stream);
+}
+
+bool CVXPhaseResultLines::ReadChunks(ChunkedDataStream& stream, CVXPhaseResultRow& row)
+{
+    using namespace vx::states::stream;
+    const qint64 E = elementCount_, N = row.next_particle_index, columns = columnCount(compositionLength_);
+    if (chunkFollows(stream, kChunkFE_C) && !readDoubles(stream, row.FE_C, E)) return false;
+    if (chunkFollows(stream, kChunkTwinFraction)) row.dynamic_twin_fraction = readDouble(stream);
+    if (chunkFollows(stream, kChunkSurfaceColumns) && N != 0) {
+        row.PrecData_surf = absentColumns(columns);
+        row.PrecData_core = absentColumns(columns);
+        for (qint64 k = 0; k < columns; ++k) {
+            if (readInt(stream) == 0) continue;
+            for (Row::ColumnMatrix* m : {&row.PrecData_surf, &row.PrecData_core}) {
+                std::vector<double> values;
+                if (!readDoubles(stream, values, N)) return false;
+                (**m)[static_cast<size_t>(k)] = std::move(values);
+            }
+        }
+    }
+    if (chunkFollows(stream, kChunkBulgeDistance)) row.bulge_distance = readDouble(stream);
+    return record::inOrder(stream);
 }

@@ -151,13 +151,19 @@ public:
     int LoadLine(int row, common::null::Checker<CVXPhase> phase) const;
     int LoadLine(int row, CVXPhase& phase) const { return LoadLine(row, &phase); }
 
-    // Stream form: header counts, then every row. Read validates every count
-    // against the bytes left and gives false for a corrupt record.
+    // Stream form: a header, then every row with its chain of later groups
+    // and its chunks of later program versions. Read replaces the content; it
+    // validates every count against the bytes left and, for a damaged block,
+    // reports it, leaves the object empty and gives false.
     bool Write(ChunkedDataStream& stream) const;
     bool Read(ChunkedDataStream& stream);
 
 private:
     CVXPhaseResultRow NewRow() const;
+    // Read's steps, into an empty object; false at the first stream error.
+    bool ReadBlock(ChunkedDataStream& stream);
+    bool ReadChain(ChunkedDataStream& stream, CVXPhaseResultRow& row);
+    bool ReadChunks(ChunkedDataStream& stream, CVXPhaseResultRow& row);
 
     std::int32_t reserved0_ = 0;
     std::int32_t siteCapacity_ = 0;

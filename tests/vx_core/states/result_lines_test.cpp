@@ -15,6 +15,7 @@
 #include <QDataStream>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -414,7 +415,7 @@ TEST_F(StoredLines, StreamRecordsReadBackAndRefuseCorruptCounts)
     ASSERT_EQ(StoreRow(phaseLines, alpha_), 1);
     phaseLines.InsertLine(2); // two unstored rows after it
     CVXGibbsResultLines lines;
-    lines.stepType = 2;
+    lines.stepType = 4; // a step type that stores its phase
     lines.StepSolPhaseHandle = beta_;
     lines.elementFlags = {0, 1, 0};
     lines.InsertLine(0);
@@ -455,13 +456,55 @@ TEST_F(StoredLines, StreamRecordsReadBackAndRefuseCorruptCounts)
     EXPECT_FALSE((*phaseIn.GetRow(1).PrecData)[0].has_value());
 
     // A line count far beyond the bytes, and a cut record, are refused.
+    // The line count follows three int32, three texts (one named), T0 and E.
     QByteArray corrupt = bytes;
-    corrupt[3] = 0x7f;
+    corrupt[static_cast<int>(12 + 1 + beta_->GetName(0).size() + 2 + 8 + 4)] = 0x7f;
     CVXGibbsResultLines l2;
     CVXPhaseResultLines p2;
     EXPECT_FALSE(readBack(corrupt, l2, p2));
-    EXPECT_FALSE(readBack(bytes.left(bytes.size() - 9), l2, p2));
+    EXPECT_FALSE(readBack(bytes.left(bytes.size() - 200), l2, p2));
     EXPECT_EQ(p2.GetNumLines(), 0); // a refused record leaves the object as it was
+}
+
+TEST_F(StoredLines, StepPhaseNamesFollowTheStepTypeAndResolveByName)
+{
+    CVXGibbs& g = Gibbs();
+    auto roundTrip = [&](const CVXGibbsResultLines& lines, const QByteArray& from, const QByteArray& to) {
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QDataStream out(&buffer);
+            ChunkedDataStream stream{std::numeric_limits<qint64>::max(), &out};
+            EXPECT_TRUE(lines.Write(stream));
+        }
+        if (!from.isEmpty()) bytes.replace(from, to);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream in(&buffer);
+        ChunkedDataStream stream{std::numeric_limits<qint64>::max(), &in};
+        CVXGibbsResultLines read;
+        EXPECT_TRUE(read.Read(stream, &g));
+        return read;
+    };
+    // A T0 step stores both T0 phases and no step phase, even when one is set.
+    CVXGibbsResultLines t0;
+    t0.stepType = 6;
+    t0.StepSolPhaseHandle = alpha_;
+    t0.StepParentT0PhaseHandle = alpha_;
+    t0.StepDepT0PhaseHandle = beta_;
+    const CVXGibbsResultLines t0In = roundTrip(t0, {}, {});
+    EXPECT_EQ(t0In.StepSolPhaseHandle.unchecked(), nullptr);
+    EXPECT_EQ(t0In.StepParentT0PhaseHandle.unchecked(), alpha_);
+    EXPECT_EQ(t0In.StepDepT0PhaseHandle.unchecked(), beta_);
+
+    // A name that the reading system lacks leaves the tracker empty.
+    CVXGibbsResultLines step;
+    step.stepType = 4;
+    step.StepSolPhaseHandle = beta_;
+    const QByteArray name = beta_->GetName(0).toLatin1();
+    EXPECT_EQ(roundTrip(step, {}, {}).StepSolPhaseHandle.unchecked(), beta_);
+    EXPECT_EQ(roundTrip(step, name, QByteArray(name.size(), 'Q')).StepSolPhaseHandle.unchecked(), nullptr);
 }
 
 TEST_F(StoredLines, SortedBufferInsertOverwritesWithinARelativeTolerance)
