@@ -196,10 +196,9 @@ TEST_F(Scheil, RunLeavesEveryPhaseTrackerItsOwnName)
     }
 }
 
-// Disabled while the solubility-temperature search does not converge for a
-// phase of one constituent (SOLA is pure A): the search from the liquid at
-// 844 K runs off to unbounded temperatures. Enable with that search.
-TEST_F(Scheil, DISABLED_SolubilityTemperatureLineMarksTheLiquidus)
+// With flag 0x400 the run marks where SOLA (a phase of one constituent)
+// appears: one exact "Tsol" line on the liquidus of the alloy.
+TEST_F(Scheil, SolubilityTemperatureLineMarksTheLiquidus)
 {
     CVXGibbs& g = Gibbs();
     g.scheilFlags = kSearchTsol;
