@@ -11,26 +11,13 @@ namespace {
 
 using vx::test::GibbsTest;
 
-constexpr const char* kTwoPhases = R"(
-PHASE ALPHA % 2 1 1 !
-CONSTITUENT ALPHA :FE,C:C,VA: !
-PARAMETER G(ALPHA,FE:VA;0) 298.15 -10000; 6000 N !
-PARAMETER G(ALPHA,C:VA;0) 298.15 -5000; 6000 N !
-PARAMETER G(ALPHA,FE:C;0) 298.15 -20000; 6000 N !
-PARAMETER G(ALPHA,C:C;0) 298.15 -15000; 6000 N !
-PHASE BETA % 1 1 !
-CONSTITUENT BETA :FE,C: !
-PARAMETER G(BETA,FE;0) 298.15 -9000; 6000 N !
-PARAMETER G(BETA,C;0) 298.15 -4000+T; 6000 N !
-)";
-
 class Buffers : public GibbsTest
 {
 protected:
     void SetUp() override
     {
         GibbsTest::SetUp();
-        ASSERT_TRUE(ReadText(QByteArray(vx::test::kGibbsTestElements) + kTwoPhases, {"FE", "C"}, "FE"))
+        ASSERT_TRUE(ReadText(QByteArray(vx::test::kGibbsTestElements) + vx::test::kFeCTwoPhases, {"FE", "C"}, "FE"))
             << printed_.All();
         ASSERT_EQ(Phases().size(), 2u);
         // Linking leaves one buffer; the tests use their own.

@@ -38,6 +38,21 @@ ELEMENT CR BCC_A2 51.996 4050.0 23.56 !
 ELEMENT FE BCC_A2 55.845 4489.0 27.28 !
 )";
 
+// Two made-up Fe-C phases for buffer and step tests: ALPHA (FE,C)(C,VA)
+// and BETA (FE,C), with constant energies (BETA's C term depends on T).
+inline constexpr const char* kFeCTwoPhases = R"(
+PHASE ALPHA % 2 1 1 !
+CONSTITUENT ALPHA :FE,C:C,VA: !
+PARAMETER G(ALPHA,FE:VA;0) 298.15 -10000; 6000 N !
+PARAMETER G(ALPHA,C:VA;0) 298.15 -5000; 6000 N !
+PARAMETER G(ALPHA,FE:C;0) 298.15 -20000; 6000 N !
+PARAMETER G(ALPHA,C:C;0) 298.15 -15000; 6000 N !
+PHASE BETA % 1 1 !
+CONSTITUENT BETA :FE,C: !
+PARAMETER G(BETA,FE;0) 298.15 -9000; 6000 N !
+PARAMETER G(BETA,C;0) 298.15 -4000+T; 6000 N !
+)";
+
 // Empties a defaults tree, as before the first read.
 class EmptyTree : public core::defaults::Unserializer
 {

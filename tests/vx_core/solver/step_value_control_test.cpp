@@ -14,19 +14,6 @@ namespace {
 
 using vx::test::GibbsTest;
 
-constexpr const char* kTwoPhases = R"(
-PHASE ALPHA % 2 1 1 !
-CONSTITUENT ALPHA :FE,C:C,VA: !
-PARAMETER G(ALPHA,FE:VA;0) 298.15 -10000; 6000 N !
-PARAMETER G(ALPHA,C:VA;0) 298.15 -5000; 6000 N !
-PARAMETER G(ALPHA,FE:C;0) 298.15 -20000; 6000 N !
-PARAMETER G(ALPHA,C:C;0) 298.15 -15000; 6000 N !
-PHASE BETA % 1 1 !
-CONSTITUENT BETA :FE,C: !
-PARAMETER G(BETA,FE;0) 298.15 -9000; 6000 N !
-PARAMETER G(BETA,C;0) 298.15 -4000+T; 6000 N !
-)";
-
 constexpr std::int32_t kFirstPass = 0x40000000;
 constexpr std::int32_t kTurned = static_cast<std::int32_t>(0x80000000u);
 
@@ -36,7 +23,7 @@ protected:
     void SetUp() override
     {
         GibbsTest::SetUp();
-        ASSERT_TRUE(ReadText(QByteArray(vx::test::kGibbsTestElements) + kTwoPhases, {"FE", "C"}, "FE"))
+        ASSERT_TRUE(ReadText(QByteArray(vx::test::kGibbsTestElements) + vx::test::kFeCTwoPhases, {"FE", "C"}, "FE"))
             << printed_.All();
         carbon_ = Gibbs().GetElementIndex("C");
         ASSERT_GE(carbon_, 0);
