@@ -132,12 +132,7 @@ void CVXGibbs::ReleaseSolverWorkArea()
 int CVXGibbs::Reset()
 {
     // 1: the phases, successor first.
-    for (CVXPhase* phase = PhaseList.unchecked(); phase;) {
-        CVXPhase* const next = phase->Next.unchecked();
-        delete phase;
-        phase = next;
-    }
-    PhaseList.clear();
+    DeletePhaseList();
 
     // 2: plain members.
     Temperature = 1273.15;
@@ -378,7 +373,7 @@ void CVXGibbs::SetupKineticAccelerator(bool restart)
     if (restart) KineticAccelerator->Restart();
 }
 
-int CVXGibbs::RemoveAllPhases()
+void CVXGibbs::DeletePhaseList()
 {
     for (CVXPhase* phase = PhaseList.unchecked(); phase;) {
         CVXPhase* const next = phase->Next.unchecked();
@@ -386,6 +381,11 @@ int CVXGibbs::RemoveAllPhases()
         phase = next;
     }
     PhaseList.clear();
+}
+
+int CVXGibbs::RemoveAllPhases()
+{
+    DeletePhaseList();
     NumActivePhases = 0;
     NumPhases = 0;
     CurrentLine.RemoveAllLines();

@@ -100,6 +100,9 @@ public:
     int Reset();
     // Deletes every phase and empties the lines of states and buffers. Always 1.
     int RemoveAllPhases();
+    // Deletes every phase (successor first) and empties the list; the
+    // counters and stored lines stay as they are.
+    void DeletePhaseList();
     int RemoveDiffusionData();
     int RemovePhysicalData();
     int SetupDiffusionData();

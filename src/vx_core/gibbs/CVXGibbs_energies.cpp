@@ -88,7 +88,7 @@ int CVXGibbs::CalcGibbsEnergies()
         phase.CalcGibbsEnergy(2);
         if (domain) domain->CalcTrapPartition(VacancyIndex, 0);
         SystemGibbsEnergy += phase.gm * phase.f;
-        if (phase.dgm.GetSize() > phase.NumUnknowns) SystemEntropy -= phase.dgm[phase.NumUnknowns] * phase.f;
+        if (const int t = phase.TemperatureDerivativeIndex(); phase.dgm.GetSize() > t) SystemEntropy -= phase.dgm[t] * phase.f;
         SystemConfigEntropy += phase.sconf * phase.f;
     };
     // The reference phase first: with calculation mode 3 it is neither

@@ -183,12 +183,7 @@ bool readPhases(ChunkedDataStream& stream, CVXGibbs& gibbs)
 {
     // The caller hands over a system without phases; any left are deleted
     // rather than orphaned.
-    for (CVXPhase* phase = gibbs.PhaseList.unchecked(); phase;) {
-        CVXPhase* const next = phase->Next.unchecked();
-        delete phase;
-        phase = next;
-    }
-    gibbs.PhaseList.clear();
+    gibbs.DeletePhaseList();
     gibbs.NumActivePhases = 0;
     gibbs.NumPhases = 0;
 

@@ -195,6 +195,8 @@ public:
 
     // Order 0 values, 1 also first derivatives, 2 also second and third.
     int CalcGibbsEnergy(int order);
+    // Position of the temperature derivative in dgm (after the site fractions).
+    int TemperatureDerivativeIndex() const { return NumConstituents; }
     bool SetTemperaturePressure(double T, double p, int order);
     double GetEquilibriumVacancyConcentration() const;
     // Gives `Magnetic` the structure factor and the anti-ferromagnetic factor

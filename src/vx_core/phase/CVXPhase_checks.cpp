@@ -260,7 +260,7 @@ double CVXPhase::GetDrivingForceDerivative(int s, int k, bool ofReference)
     double sum = 0.0;
     if (s < 0) {
         if (r) forPresentElements(*this, [&](int i) { sum += x[i] * r->GetChemicalPotentialDerivative(i, -1, 0); });
-        return sum - dgm[NumUnknowns];
+        return sum - dgm[TemperatureDerivativeIndex()];
     }
     if (ofReference) {
         if (r) forPresentElements(*this, [&](int i) { sum += x[i] * r->GetChemicalPotentialDerivative(i, s, k); });

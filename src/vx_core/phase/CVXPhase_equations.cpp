@@ -200,8 +200,6 @@ void forEachFixedElement(const CVXPhase& p, Fn&& fn)
 
 // The energy arrays keep d/dT after the derivatives by all constituents,
 // also in a phase whose fractions are not unknowns (NumUnknowns 0).
-int temperatureIndex(const CVXPhase& p) { return p.NumConstituents; }
-
 bool hasSiteColumns(const CVXPhase& p)
 {
     return takesPart(p) && !(p.flags & CVXPhase::FlagNoInternalUnknowns) && p.SiteFractionPos >= 0;
@@ -217,7 +215,7 @@ public:
         : eq_(eq)
         , p_(eq.p)
         , R_(comparedWith(eq))
-        , T_(temperatureIndex(eq.p))
+        , T_(eq.p.TemperatureDerivativeIndex())
     {
     }
 
@@ -233,7 +231,7 @@ public:
         return v;
     }
     // S dDF/dT and S dDF/dn.
-    double ByTemperature() const { return -eq_.S * p_.dgm[T_] + (R_ ? eq_.S * R_->dgm[temperatureIndex(*R_)] : 0.0); }
+    double ByTemperature() const { return -eq_.S * p_.dgm[T_] + (R_ ? eq_.S * R_->dgm[R_->TemperatureDerivativeIndex()] : 0.0); }
     double ByAmount() const { return eq_.S * kThermFktGasConstant * temperature() * stepFraction(); }
 
     // J[row][.] += factor times the gradient of Value(), ByTemperature() or
@@ -260,12 +258,12 @@ public:
     void AddByTemperatureGradient(double** J, int row, double factor) const
     {
         const double S = eq_.S;
-        J[row][0] += factor * S * (-p_.d2gm(T_, T_) + (R_ ? R_->d2gm(temperatureIndex(*R_), temperatureIndex(*R_)) : 0.0));
+        J[row][0] += factor * S * (-p_.d2gm(T_, T_) + (R_ ? R_->d2gm(R_->TemperatureDerivativeIndex(), R_->TemperatureDerivativeIndex()) : 0.0));
         if (eq_.sites)
             for (int j = 0; j < p_.NumUnknowns; ++j) J[row][p_.SiteFractionPos + j] -= factor * S * p_.d2gm(T_, j);
         if (R_ && hasSiteColumns(*R_))
             for (int j = 0; j < R_->NumUnknowns; ++j)
-                J[row][R_->SiteFractionPos + j] += factor * S * R_->d2gm(temperatureIndex(*R_), j);
+                J[row][R_->SiteFractionPos + j] += factor * S * R_->d2gm(R_->TemperatureDerivativeIndex(), j);
     }
     void AddByAmountGradient(double** J, int row, double factor) const
     {
@@ -350,7 +348,7 @@ void CVXPhase::AddResiduals(double* r)
     const bool part = takesPart(*this);
 
     // Temperature condition.
-    const int tIndex = temperatureIndex(*this);
+    const int tIndex = this->TemperatureDerivativeIndex();
     if (g.TemperatureUnknown && !(flags & kHeldBySearch) && tIndex < dgm.GetSize()) r[0] += eq.S * f * dgm[tIndex];
 
     // Element-amount condition of a phase that is not held.
@@ -458,7 +456,7 @@ void CVXPhase::AddJacobian(double** J)
     };
 
     // Temperature condition.
-    const int tIndex = temperatureIndex(*this);
+    const int tIndex = this->TemperatureDerivativeIndex();
     if (T && !(flags & kHeldBySearch) && tIndex < dgm.GetSize()) {
         J[0][0] += S * f * d2gm(tIndex, tIndex);
         addByAmount(0, S * dgm[tIndex]);
@@ -520,7 +518,7 @@ void CVXPhase::AddJacobian(double** J)
         const double a = eq.share;
         if (T) {
             J[row][0] += a * S * dgm[tIndex];
-            if (eq.ref) J[row][0] -= a * S * eq.ref->dgm[temperatureIndex(*eq.ref)];
+            if (eq.ref) J[row][0] -= a * S * eq.ref->dgm[eq.ref->TemperatureDerivativeIndex()];
         }
         for (int j = 0; j < ny; ++j) {
             double e = S * dgm[j];

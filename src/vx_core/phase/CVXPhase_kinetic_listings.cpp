@@ -43,8 +43,8 @@ double temperatureOf(const CVXGibbs* gibbs)
 double enthalpyOf(const CVXPhase* phase)
 {
     if (!phase) return 0.0;
-    const int ny = phase->NumUnknowns;
-    const double dGdT = ny >= 0 && ny < phase->dgm.GetSize() ? phase->dgm[ny] : 0.0;
+    const int t = phase->TemperatureDerivativeIndex();
+    const double dGdT = t < phase->dgm.GetSize() ? phase->dgm[t] : 0.0;
     return phase->gm - temperatureOf(phase->Gibbs) * dGdT;
 }
 
