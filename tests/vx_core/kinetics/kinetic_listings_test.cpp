@@ -78,11 +78,11 @@ TEST_F(KineticListingsTest, NucleationEnergyHeadAndTable)
 {
     // H = GM - T dGM/dT at 1000 K: -50000 + 40000 and -60000 + 45000.
     precipitate_.gm = -50000.0;
-    precipitate_.NumUnknowns = 1;
+    precipitate_.NumUnknowns = precipitate_.NumConstituents = 1;
     precipitate_.dgm.SetSize(2);
     precipitate_.dgm[1] = -40.0;
     matrix_.gm = -60000.0;
-    matrix_.NumUnknowns = 0;
+    matrix_.NumUnknowns = matrix_.NumConstituents = 0;
     matrix_.dgm.SetSize(1);
     matrix_.dgm[0] = -45.0;
 
