@@ -5,6 +5,7 @@
 
 #include "../../../vx_core/gibbs/gibbs_fixture.h"
 
+#include "api/vx_core.h"
 #include "io/buffer_sink.h"
 #include "parser/Coline.h"
 #include "parser/register_commands.h"
@@ -75,6 +76,51 @@ protected:
     void ReadPbSn()
     {
         ASSERT_TRUE(Read(QString::fromUtf8(kShippedPbSn), {"VA", "PB", "SN"}, "PB")) << printed_.All();
+    }
+
+    // The engine states that the guards of the command bodies tell apart.
+    // ReadNotLinked: read, with the linked bit cleared again (as a failed
+    // link leaves it), so the third guard of a body can be reached.
+    enum class EngineState { NothingOpen, OpenNotRead, ReadNotLinked, Linked };
+
+    // One line run in a state, and the error it must stop with.
+    struct GuardCase
+    {
+        EngineState state;
+        const char* line;
+        const char* error;
+    };
+
+    // A reset kernel brought into the state with the shipped database.
+    void Enter(EngineState state)
+    {
+        App().ResetKernel();
+        if (state == EngineState::OpenNotRead)
+            ASSERT_TRUE(App().dataMgr.OpenDatabaseFile(QString::fromUtf8(kShippedPbSn), CVXDataMgr::Thermodynamic));
+        if (state == EngineState::Linked || state == EngineState::ReadNotLinked) ReadPbSn();
+        if (state == EngineState::ReadNotLinked) App().SetFlag(CVX_coreApp::SystemLinked, false);
+    }
+};
+
+// Scripts run the way vx_run runs them (VXCOL_RunScriptFileChar), after
+// what a host's start-up does before its first script.
+class ScriptTest : public GibbsTest
+{
+protected:
+    void SetUp() override
+    {
+        GibbsTest::SetUp();
+        coline2::registerCommands();
+        coline2::Coline::instance()->clearContexts();
+        ASSERT_TRUE(VXC_InitializeKernel(false));
+    }
+
+    // Writes the lines as a script into the scratch folder and runs it.
+    int RunScript(const QStringList& lines)
+    {
+        const QString path = dir_.filePath("case.vxs");
+        writeFile(path, (lines.join('\n') + '\n').toUtf8());
+        return VXCOL_RunScriptFileChar(path.toUtf8().constData());
     }
 };
 

@@ -14,19 +14,6 @@ using vx::test::kShippedPbSn;
 class CompositionCommand : public CommandLineTest
 {
 protected:
-    // ReadNotLinked: read, with the linked bit cleared again (as a failed
-    // link leaves it), so the third guard of a body can be reached.
-    enum class State { NothingOpen, OpenNotRead, ReadNotLinked, Linked };
-
-    void Enter(State state)
-    {
-        App().ResetKernel();
-        if (state == State::OpenNotRead)
-            ASSERT_TRUE(App().dataMgr.OpenDatabaseFile(QString::fromUtf8(kShippedPbSn), CVXDataMgr::Thermodynamic));
-        if (state == State::Linked || state == State::ReadNotLinked) ReadPbSn();
-        if (state == State::ReadNotLinked) App().SetFlag(CVX_coreApp::SystemLinked, false);
-    }
-
     // The system composition as the Gibbs system keeps it.
     static double MoleFraction(const char* element)
     {
@@ -48,14 +35,8 @@ protected:
 
 TEST_F(CompositionCommand, GuardsInTheThreeEngineStates)
 {
-    using enum State;
-    struct Case
-    {
-        State state;
-        const char* line;
-        const char* error;
-    };
-    const std::vector<Case> cases = {
+    using enum EngineState;
+    const std::vector<GuardCase> cases = {
             {NothingOpen, "select-elements pb", "Can not execute select-elements, No EQUDB loaded"},
             {NothingOpen, "select-phases liquid", "Can not execute select-phases, No EQUDB loaded"},
             {NothingOpen, "set-reference-element pb", "Can not execute set-reference-element, No EQUDB loaded"},
@@ -83,7 +64,7 @@ TEST_F(CompositionCommand, GuardsInTheThreeEngineStates)
              "Can not execute enter-composition! Error: the composition must be given as <element>=<value> pairs, "
              "e.g. 'cr=0.22 ni=0.05'!"},
     };
-    for (const Case& c : cases) {
+    for (const GuardCase& c : cases) {
         Enter(c.state);
         EXPECT_EQ(Run(QString::fromUtf8(c.line)).toStdString(), c.error) << c.line;
     }

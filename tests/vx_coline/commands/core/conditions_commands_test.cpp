@@ -16,28 +16,12 @@ using vx::test::kShippedPbSn;
 
 class ConditionsCommands : public CommandLineTest
 {
-protected:
-    enum class State { NothingOpen, OpenNotRead, Linked };
-
-    void Enter(State state)
-    {
-        App().ResetKernel();
-        if (state == State::OpenNotRead)
-            ASSERT_TRUE(App().dataMgr.OpenDatabaseFile(QString::fromUtf8(kShippedPbSn), CVXDataMgr::Thermodynamic));
-        if (state == State::Linked) ReadPbSn();
-    }
 };
 
 TEST_F(ConditionsCommands, GuardsRefuseBeforeAnyChange)
 {
-    using enum State;
-    struct Case
-    {
-        State state;
-        const char* line;
-        const char* error;
-    };
-    const std::vector<Case> cases = {
+    using enum EngineState;
+    const std::vector<GuardCase> cases = {
             {NothingOpen, "set-temperature-celsius 700", "Can not execute set-temperature-celsius, Gibbs system not linked"},
             {NothingOpen, "set-temperature-kelvin 700", "Can not execute set-temperature-kelvin, Gibbs system not linked"},
             {NothingOpen, "set-temperature-fahrenheit 700",
@@ -86,7 +70,7 @@ TEST_F(ConditionsCommands, GuardsRefuseBeforeAnyChange)
             {Linked, "search-phase-boundary fcc_a1 t0-temperature liquid no abc",
              "Can not execute t0-temperature, ERROR! Invalid expression!"},
     };
-    for (const Case& c : cases) {
+    for (const GuardCase& c : cases) {
         SCOPED_TRACE(c.line);
         Enter(c.state);
         const double T = VXC_GetTemperature();

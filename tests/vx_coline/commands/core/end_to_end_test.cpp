@@ -1,12 +1,10 @@
 // Scripts run the way vx_run runs them (VXCOL_RunScriptFileChar) from an
 // empty kernel to an equilibrium; the physics is read back through the
 // exports: phase fractions, mass balance and chemical potentials.
-#include "../../../vx_core/gibbs/gibbs_fixture.h"
+#include "command_line_fixture.h"
 
 #include "api/phase_name_string.h"
 #include "api/vx_core.h"
-#include "parser/Coline.h"
-#include "parser/register_commands.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -20,26 +18,9 @@ namespace {
 
 constexpr int kActivePhase = 0x800;
 
-class EndToEnd : public vx::test::GibbsTest
+class EndToEnd : public vx::test::ScriptTest
 {
 protected:
-    void SetUp() override
-    {
-        GibbsTest::SetUp();
-        // What a host's start-up does before its first script.
-        coline2::registerCommands();
-        coline2::Coline::instance()->clearContexts();
-        ASSERT_TRUE(VXC_InitializeKernel(false));
-    }
-
-    // Writes the lines as a script into the scratch folder and runs it.
-    int RunScript(const QStringList& lines)
-    {
-        const QString path = dir_.filePath("case.vxs");
-        vx::test::writeFile(path, (lines.join('\n') + '\n').toUtf8());
-        return VXCOL_RunScriptFileChar(path.toUtf8().constData());
-    }
-
     static std::vector<void*> StablePhases()
     {
         std::vector<void*> stable;

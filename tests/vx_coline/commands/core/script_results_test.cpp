@@ -1,11 +1,9 @@
 // Scripts that show and write their results, run the way vx_run runs them
 // (VXCOL_RunScriptFileChar): printed values are parsed in the C locale and
 // checked against the physics of the lead-tin system.
-#include "../../../vx_core/gibbs/gibbs_fixture.h"
+#include "command_line_fixture.h"
 
 #include "api/vx_core.h"
-#include "parser/Coline.h"
-#include "parser/register_commands.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -18,24 +16,9 @@
 
 namespace {
 
-class ScriptResults : public vx::test::GibbsTest
+class ScriptResults : public vx::test::ScriptTest
 {
 protected:
-    void SetUp() override
-    {
-        GibbsTest::SetUp();
-        coline2::registerCommands();
-        coline2::Coline::instance()->clearContexts();
-        ASSERT_TRUE(VXC_InitializeKernel(false));
-    }
-
-    int RunScript(const QStringList& lines)
-    {
-        const QString path = dir_.filePath("case.vxs");
-        vx::test::writeFile(path, (lines.join('\n') + '\n').toUtf8());
-        return VXCOL_RunScriptFileChar(path.toUtf8().constData());
-    }
-
     // The " name=value" lines of show-expression, values read in the C locale.
     std::map<std::string, double> Shown() const
     {
