@@ -330,3 +330,24 @@ double VXC_GetExtrapolatedReducedChemPotInPhase(void* phase, int element, double
     return phaseValue("VXC_GetExtrapolatedReducedChemPotInPhase", phase, 0.0,
                       [&](CVXPhase& p) { return p.GetExtrapolatedReducedChemPot(element, x); });
 }
+
+// Only the precipitate is an argument of the caller that must be given; an
+// empty reference selects the precipitate's default matrix, a given one must
+// be a live phase.
+double VXC_GetCalculatedPlanarSharpInterfaceEnergy(void* phase, void* phase2, int option)
+{
+    return phaseValue("VXC_GetCalculatedPlanarSharpInterfaceEnergy", phase2, 0.0, [&](CVXPhase& precipitate) {
+        const CVXPhaseHandle reference = CVXGibbs::GetCheckedPhase(static_cast<CVXPhase*>(phase));
+        if (phase && !reference) return 0.0;
+        return precipitate.KinMgr.GetCalculatedInterfaceEnergy(reference, option != 0);
+    });
+}
+
+double VXC_GetAtomicInteractionEnergy(void* phase, int element, int element2, int option)
+{
+    return phaseValue("VXC_GetAtomicInteractionEnergy", phase, 0.0, [&](CVXPhase& p) {
+        const int n = p.Gibbs ? p.Gibbs->GetNumElements() : 0;
+        if (element < 0 || element >= n || element2 < 0 || element2 >= n) return 0.0;
+        return p.KinMgr.GetAtomicInteractionEnergy(element, element2, option != 0);
+    });
+}

@@ -168,6 +168,19 @@ bool VXC_GetGrainArrayVariables(const char** variables, double** columns, int co
     });
 }
 
+int VXC_GetParticleDistribution(void* phase, double* histogram, int classes, double lower, double upper, int scaled,
+                                int normalise, int volume)
+{
+    return guardedExport("VXC_GetParticleDistribution", 0, [&] {
+        const CVXPhase* p = vx::api::plainPhase(phase);
+        if (!p || !histogram || classes < 1) return 0;
+        return p->KinMgr.GetSizeDistributionHistogram(histogram, histogram + classes, classes, lower, upper,
+                                                      scaled != 0, normalise, volume != 0)
+                   ? 1
+                   : 0;
+    });
+}
+
 // ---- total amounts ----
 
 bool VXC_SetTotalAmountOfElement(int element, double value, int weight, int adjust)

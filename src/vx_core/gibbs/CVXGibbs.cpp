@@ -244,6 +244,7 @@ int CVXGibbs::Reset()
     StartFlags = 4;
     NucleationScaleFactor = 1.2;
     ActivePrecipitationDomain = nullptr;
+    GrowthDebugSizeClass = 0;
     SegmentStartTime = SegmentEndTime = 0.0;
 
     TTPEndTime = 1e16;

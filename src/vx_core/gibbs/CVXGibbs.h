@@ -943,6 +943,9 @@ public:
     CVXPhaseTracker LastSwitchedPhase{[] { return QStringLiteral("Gibbs last switched phase"); }};
     CVXPhaseTracker LastActivatedPhase{[] { return QStringLiteral("Gibbs last activated phase"); }};
     CVXPhaseTracker DefectPhase{[] { return QStringLiteral("Gibbs defect phase"); }};
+    // The matrix that kinetic quantities of a precipitate refer to when its
+    // own data name none; empty when no kinetic matrix is set.
+    CVXPhaseTracker current_kinetic_matrix{[] { return QStringLiteral("Gibbs current_kinetic_matrix"); }};
     std::int32_t SwitchCount = 0; // successive status changes of LastSwitchedPhase
     std::int32_t TestResult = 0;
     std::int32_t LastSegmentIndex = -1;
@@ -1054,6 +1057,9 @@ public:
     std::int32_t CompositionUnit = MoleFraction; // set by the constructor only
     double NucleationScaleFactor = 1.2;
     CVXPrecipitationDomain* ActivePrecipitationDomain = nullptr;
+    // The size class that the growth-rate listing (information topic 110)
+    // evaluates; each request of that topic sets it.
+    std::int32_t GrowthDebugSizeClass = 0;
     myCArray<CVXPrecipitationDomain*> PrecipitationDomains;
     myCArray<CVXHeatTreatment*> HeatTreatments;
     double SegmentStartTime = 0.0;

@@ -35,6 +35,9 @@ void listWithOption(CVXPhase& phase, CVXString& out, int option)
 // The diffusion listing takes no option.
 void listDiffusion(CVXPhase& phase, CVXString& out, int /*option*/) { phase.ListDiffusionData(out); }
 
+// The growth-rate listing belongs to the phase's kinetic data.
+void listGrowthRate(CVXPhase& phase, CVXString& out, int option) { phase.KinMgr.ListGrowthRateInfo(out, option); }
+
 // The listing of one phase for each topic that names a phase.
 PhaseListing phaseListingOf(int topic)
 {
@@ -50,6 +53,7 @@ PhaseListing phaseListingOf(int topic)
     case 103: return &listWithOption<&CVXPhase::CheckDrivingForceDerivatives>;
     case 104: return &listWithOption<&CVXPhase::CheckChemicalPotentialDerivatives>;
     case 105: return &listWithOption<&CVXPhase::CheckMoleFractionDerivatives>;
+    case 110: return &listGrowthRate;
     default: return nullptr;
     }
 }
@@ -212,6 +216,8 @@ int CVXGibbs::SendInfoOn(void* receiver, int topic, const char* text, void* /*un
             OutputListingLine(receiver, kNoPhaseSelected);
             return 1;
         }
+        // The growth-rate listing evaluates the size class given as the option.
+        if (topic == 110) GrowthDebugSizeClass = option;
         CVXString& out = ListingText();
         out.Empty();
         const QByteArray wanted(text);
@@ -241,8 +247,10 @@ int CVXGibbs::SendInfoOn(void* receiver, int topic, const char* text, void* /*un
     case 31:
         return vx::states::ListArrayVariables(*this, receiver, reinterpret_cast<const char* const*>(text), option,
                                               topic == 31);
+    case 60: return vx::states::ListSoluteTraps(*this, receiver, option);
     case 100: return vx::states::ListJacobianCheck(*this, receiver);
     case 101: return vx::states::ListNumericalJacobian(*this, receiver);
+    case 120: return vx::states::ListSoluteDrag(*this, receiver, option);
     default: OutputListingLine(receiver, "topic not abvailable!\n"); return 1;
     }
 }

@@ -248,10 +248,32 @@ public:
     struct CouplePairState
     {
         double partitioning_ratio_0 = 0.0;
+        // What the trap listing shows of a couple/pair: its elements A and
+        // B and, per element, the partitioning ratio, the lattice and trap
+        // site fractions and the lattice- and trap-site values by which the
+        // site fractions become mole fractions.
+        int first_element = -1;
+        int second_element = -1;
+        double partitioning_ratio_1 = 1.0;
+        double y_L_first = 0.0;
+        double y_T_first = 0.0;
+        double y_L_second = 0.0;
+        double y_T_second = 0.0;
+        double lattice_sites_first = 0.0;
+        double trap_sites_first = 0.0;
+        double lattice_sites_second = 0.0;
+        double trap_sites_second = 0.0;
     };
     struct SoluteTrapState
     {
         double trap_partitioning_ratio = 0.0;
+        // What the trap listing shows of a trap: the trapped element, the
+        // trapping-site code, the site fraction on the trap's sites and the
+        // effective trap density (y_T times it is the trap's mole fraction).
+        int element = -1;
+        int trap_site = -1;
+        double y_T = 0.0;
+        double effective_trap_density = 0.0;
     };
 
     // Columns of the size-class matrices: the leading ones and the nucleus composition.
@@ -273,6 +295,8 @@ public:
 
     void UpdateInterfaceData(int) {}
     void UpdateNucleationData(int) { nucleationDataCurrent = true; }
+    // The grain and subgrain geometry densities; nothing to do until the grain model exists.
+    void CalcGrainGeometry() {}
     void StorePrecipitateSummary() { summaryCurrent = true; }
     // The plain (not number-weighted) effective grain diameter; also kept.
     double GetEffectiveGrainDiameter()
@@ -352,6 +376,23 @@ public:
     double dynamic_solute_drag_mobility = 0.0;
     std::vector<double> sd_SFG_dmu; // per element
     double sd_SFG_vt = 0.0;
+    // The rest of what the last SFG solute-drag evaluation of the domain
+    // leaves in its matrix phase (the mobility and the normalised velocity
+    // are the two members above).
+    struct SFGSoluteDragState
+    {
+        int element = -1; // the element evaluated last
+        double kappa = 0.0;
+        double delta_mu_B_tilde_A4 = 0.0;
+        double drag_force = 0.0;
+        double velocity = 0.0; // absolute boundary velocity
+        double dissipation_Q = 0.0;
+        double bisection[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+        double delta_mu_B_tilde1 = 0.0;
+        double delta_mu_B_tilde2 = 0.0;
+        std::vector<double> profile; // concentration at each profile point
+    };
+    SFGSoluteDragState sd_SFG_state;
     std::vector<double> nucleusElementComposition; // per element, summed from nucleusComposition
     std::vector<int> nucleusConstituentElement;    // element index of each nucleus composition entry
     // Marks of data derived from the state; a restored state clears them.
@@ -433,6 +474,53 @@ public:
     double GetKCN(double n) const;
     // The name of a time-step limit: "-" for 0.
     void GetTimeStepLimitName(int code, CVXString& out) const;
+
+    // ---- precipitation energies of the own phase against a matrix ----
+    // A query: status words, Gibbs energies and chemical potentials of the
+    // phases are the same before and after. The magnetic contribution is left
+    // out while the own phase asks for Gibbs-energy variables without it;
+    // `recalculate` evaluates both phases first in any case.
+
+    // The reference phase is the given one, else the matrix of the
+    // precipitation domain, else the system's current kinetic matrix.
+
+    // DHM_DFP (J/mol): minus the enthalpy change of forming the own phase
+    // from the reference phase at its partial enthalpies. 0 without a
+    // reference, against itself, or for a term that is not finite.
+    double GetPrecipitationEnthalpy(common::null::Checker<CVXPhase> reference, bool recalculate);
+    // CIE (J/m^2): 0.329 DHM_DFP / (V_at^(2/3) N_A), V_at the own phase's
+    // volume per atom; 0 when not finite.
+    double GetCalculatedInterfaceEnergy(common::null::Checker<CVXPhase> reference, bool recalculate);
+    // DGM_DFP (J/mol): the chemical driving force of the own phase against
+    // the matrix of the domain, else the current kinetic matrix; 0 without
+    // one or against itself.
+    double GetPrecipitationGibbsEnergy(bool recalculate);
+    // LIJ_INTER (J/mol) of elements i and j (system indices): the second
+    // derivative of the own phase's molar Gibbs energy by the site fractions
+    // of i and of j, each divided by the site numbers of the two sublattices
+    // and summed over the sublattices holding them, less T times its
+    // temperature derivative, divided by the atoms per formula unit. 0 for an
+    // element without constituent in the phase.
+    double GetAtomicInteractionEnergy(int i, int j, bool recalculate);
+
+    // ---- size distribution ----
+
+    // Histogram of the size classes in use in `bins` equal bins between
+    // `lower` and `upper` radius (a negative bound: the smallest or largest
+    // class radius); with `scaleRadius` radii and bounds are in units of the
+    // number-weighted mean radius. Writes the bin centres to centres[0..bins)
+    // and to values[0..bins) the number densities of the classes in each bin,
+    // or with `volume` their volume fractions 4/3 pi r^3 N. `normMode` 1
+    // divides the values by their sum, 2 also by the bin width. A class
+    // outside the bounds is not counted. False, writing nothing, without
+    // classes, for a single-radius distribution or an empty range.
+    bool GetSizeDistributionHistogram(double* centres, double* values, int bins, double lower, double upper,
+                                      bool scaleRadius, int normMode, bool volume) const;
+    // Appends the growth-rate evaluation of the size class that the Gibbs
+    // system holds for this listing: the phase, its kinetic matrix and the
+    // class index against the classes in use; a refusal in words otherwise.
+    // The growth model's tables follow once the growth model exists.
+    void ListGrowthRateInfo(CVXString& out, int option) const;
 
 signals:
     void numSizeClassesChanged(int num_size_classes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kinetics/CVXKineticsMgr.h"
+
 #include "CVXString.h"
 #include "null_checker.h"
 #include "null_tracker.h"
@@ -87,6 +89,34 @@ public:
     void UpdateTrapFractions() {}
     void UpdateTrapRatios() {}
     void UpdateFreeSoluteFactors() {}
+
+    // ---- boundary driving forces and solute drag ----
+    // Until the grain and solute-drag models exist these give the stored
+    // values below.
+
+    // The grain-growth driving force of the deformed (kind 0) or the
+    // recrystallised grains (kind 1); 0 for another kind.
+    double GetGrainGrowthDrivingForce(int kind) const;
+    // The recrystallisation driving force: the sum of its dislocation and
+    // subgrain parts, which it also hands out. The size class (-1: the
+    // matrix as a whole) has no effect yet.
+    double GetRecrystallizationDrivingForce(double& dislocationPart, double& subgrainPart, int sizeClass) const;
+    // Evaluates the solute drag on a boundary of the kind (0 grain, 1
+    // subgrain boundaries) at the driving pressure and leaves the results in
+    // the matrix phase's kinetic data; the solute-drag mobility. Raises the
+    // matrix-phase reference's error without a matrix phase.
+    double EvaluateSoluteDrag(int kind, double drivingForce, bool transient);
+
+    double grainGrowthDrivingForce[2] = {0.0, 0.0};            // deformed, recrystallised grains
+    double recrystallizationDrivingForceParts[2] = {0.0, 0.0}; // dislocations, subgrains
+    // What an evaluation of the solute drag gives.
+    struct SoluteDragResult
+    {
+        double mobility = 0.0;
+        double normalizedVelocity = 0.0;
+        CVXKineticsMgr::SFGSoluteDragState state;
+    };
+    SoluteDragResult soluteDragResult;
 
     std::vector<double> y_L; // lattice site fraction per element
 

@@ -24,12 +24,9 @@
 namespace {
 
 
-constexpr std::int32_t kSystemLinked = 0x10000;
 constexpr int kSiteFractionCalculation = 3;
 constexpr int kAmountNameLength = 9;
 constexpr int kSiteNameLength = 6;
-
-bool linked(const CVXGibbs& gibbs) { return (gibbs.GetKernelFlags() & kSystemLinked) != 0; }
 
 // Site fractions solved for one phase from given potentials.
 CVXPhase* singlePhase(const CVXGibbs& gibbs)
@@ -133,10 +130,16 @@ void OutputListingLine(void* receiver, const char* line)
     OutputListing(receiver);
 }
 
+bool IsSystemLinked(const CVXGibbs& gibbs)
+{
+    constexpr std::int32_t kSystemLinked = 0x10000;
+    return (gibbs.GetKernelFlags() & kSystemLinked) != 0;
+}
+
 
 bool ListJacobianCheck(CVXGibbs& gibbs, void* receiver)
 {
-    if (!linked(gibbs)) return false;
+    if (!IsSystemLinked(gibbs)) return false;
     CVXString& text = ListingText();
     text.Empty();
     myCArray<CVXString> names;
@@ -168,7 +171,7 @@ bool ListJacobianCheck(CVXGibbs& gibbs, void* receiver)
 
 bool ListNumericalJacobian(CVXGibbs& gibbs, void* receiver)
 {
-    if (!linked(gibbs)) return false;
+    if (!IsSystemLinked(gibbs)) return false;
     CVXString& text = ListingText();
     text.Empty();
     if (gibbs.RefPhaseAmountFromBalance) {

@@ -14,6 +14,9 @@ CVXString& ListingText();
 void OutputListing(void* receiver);
 // Sets the listing text to the line and outputs it.
 void OutputListingLine(void* receiver, const char* line);
+// Whether the kernel flag of a linked Gibbs system (0x10000) is set: the
+// topics that read the equation system or evaluate anew answer only then.
+bool IsSystemLinked(const CVXGibbs& gibbs);
 
 // Topics of the equation system; each answers what its topic answers.
 bool ListJacobianCheck(CVXGibbs& gibbs, void* receiver);
@@ -30,5 +33,11 @@ bool ListBufferVariables(CVXGibbs& gibbs, void* receiver, const char* const* des
 bool ListAcceleratorSummary(CVXGibbs& gibbs, void* receiver);
 // Topics 30 (precipitate size classes) and 31 (grain-size classes).
 bool ListArrayVariables(CVXGibbs& gibbs, void* receiver, const char* const* descriptors, int count, bool grains);
+
+// Topic 60: the solute traps and couples/pairs of the domain with that index.
+bool ListSoluteTraps(CVXGibbs& gibbs, void* receiver, int domain);
+// Topic 120: the solute drag of the active domain, evaluated anew at its
+// grain-growth (mode 0) or recrystallisation driving force (mode 1).
+bool ListSoluteDrag(CVXGibbs& gibbs, void* receiver, int mode);
 
 } // namespace vx::states

@@ -1,10 +1,12 @@
-// Information topic 38: the kinetic accelerator's summary with its stored
-// records, newest first.
+// Information topics of the kinetic state: the kinetic accelerator's summary
+// with its stored records, newest first (38), and the last solute-drag
+// evaluation of the active precipitation domain (120).
 #include "gibbs/CVXGibbs.h"
 
 #include "kinetics/CVXKineticAccelerator.h"
 #include "kinetics/CVXPhaseKineticAccelerator.h"
 #include "phase/CVXPhase.h"
+#include "precipitation/CVXPrecipitationDomain.h"
 #include "states/info_topics.h"
 
 namespace vx::states {
@@ -38,6 +40,65 @@ bool ListAcceleratorSummary(CVXGibbs& gibbs, void* receiver)
         text.AppendFormat(kRow, r.iterations, e.limitType, e.index, r.loops, phase->GetName(0).toLatin1().constData(),
                      e.timeStep, r.maxTimeStep, r.totalTime, limit.GetString());
     }
+    OutputListing(receiver);
+    return true;
+}
+
+bool ListSoluteDrag(CVXGibbs& gibbs, void* receiver, int mode)
+{
+    if (!IsSystemLinked(gibbs)) return false;
+    CVXString& text = ListingText();
+    text.Empty();
+    CVXPrecipitationDomain* domain = gibbs.ActivePrecipitationDomain;
+    if (!domain) {
+        OutputListingLine(receiver, "No active precipitation domain...\n");
+        return true;
+    }
+    // Only these two modes name a driving force; no evaluation at an
+    // undefined one.
+    double drivingForce = 0.0;
+    if (mode == 0) {
+        drivingForce = domain->GetGrainGrowthDrivingForce(0);
+    } else if (mode == 1) {
+        double dislocationPart = 0.0;
+        double subgrainPart = 0.0;
+        drivingForce = domain->GetRecrystallizationDrivingForce(dislocationPart, subgrainPart, -1);
+    } else {
+        return false;
+    }
+    // Evaluated anew, so that the listed values belong to this driving force.
+    domain->EvaluateSoluteDrag(0, drivingForce, false);
+
+    CVXPhase& matrix = *domain->matrixPhase.unchecked();
+    const CVXKineticsMgr& kinetics = matrix.KinMgr;
+    const CVXKineticsMgr::SFGSoluteDragState& state = kinetics.sd_SFG_state;
+    const int element = state.element;
+    const bool known = gibbs.IsValidElementIndex(element);
+    text = "internal parameters for last SFG solute drag evaluation\n\n";
+    text.AppendFormat("evaluated element: %s\n", known ? gibbs.Elements[element].Name : "");
+    text.AppendFormat("kappa = %g\n", state.kappa);
+    text.AppendFormat("delta_mu_B_tilde(A4) = %g\n", state.delta_mu_B_tilde_A4);
+    text.AppendFormat("driving force = %g\n", drivingForce);
+    text.AppendFormat("drag force = %g\n", state.drag_force);
+    text.AppendFormat("solute drag mobility = %g\n", kinetics.dynamic_solute_drag_mobility);
+    text.AppendFormat("velocity normalized = %g\n", kinetics.sd_SFG_vt);
+    text.AppendFormat("absolute velocity = %g\n", state.velocity);
+    text.AppendFormat("dissipation Q = %g\n", state.dissipation_Q);
+    text += "\n";
+    text += "bisection vars:\n";
+    text.AppendFormat("bisection value1 = %g\n", state.bisection[0]);
+    text.AppendFormat("bisection value4 = %g\n", state.bisection[3]);
+    text.AppendFormat("delta_mu_B_tilde1 = %g\n", state.delta_mu_B_tilde1);
+    text.AppendFormat("bisection value2 = %g\n", state.bisection[1]);
+    text.AppendFormat("bisection value5 = %g\n", state.bisection[4]);
+    text.AppendFormat("delta_mu_B_tilde2 = %g\n", state.delta_mu_B_tilde2);
+    text.AppendFormat("bisection value3 = %g\n", state.bisection[2]);
+
+    // The profile relative to the matrix content of the evaluated element.
+    const double matrixContent = known && element < matrix.x.GetSize() ? matrix.x[element] : 0.0;
+    text += "\nX/X_alpha:\n";
+    for (std::size_t k = 0; k < state.profile.size(); ++k)
+        text.AppendFormat("%d\t%g\n", static_cast<int>(k), state.profile[k] / matrixContent);
     OutputListing(receiver);
     return true;
 }

@@ -14,7 +14,6 @@
 namespace vx::states {
 namespace {
 
-constexpr std::int32_t kSystemLinked = 0x10000;
 constexpr const char* kValue = "\t%+5.5e";
 constexpr double kNegligible = 0.001;
 constexpr int kPhaseNameLength = 9;
@@ -43,7 +42,7 @@ double shown(double value) { return std::fabs(value) < kNegligible ? 0.0 : value
 
 bool ListChemicalPotentials(CVXGibbs& gibbs, void* receiver, int sublattice)
 {
-    if (!(gibbs.GetKernelFlags() & kSystemLinked)) return false;
+    if (!IsSystemLinked(gibbs)) return false;
     CVXString& text = ListingText();
     text.Empty();
     gibbs.CalcSystemChemicalPotentials();
