@@ -107,6 +107,18 @@ int CVXGibbs::CalcGibbsEnergies()
 
 int CVXGibbs::CalcSystemChemicalPotentials()
 {
+    // A phase whose end members leave part of its potentials undefined takes
+    // that part from the system's, so it is read again once they are found.
+    struct RefreshFollowers
+    {
+        CVXGibbs& gibbs;
+        ~RefreshFollowers()
+        {
+            forEachPhase(gibbs, [](CVXPhase& phase) {
+                if (phase.PotentialProjection.IsActive()) phase.UpdateChemicalPotentials();
+            });
+        }
+    } refresh{*this};
     SelectReferencePhase();
     const int n = SystemChemicalPotentials.GetSize();
     for (int i = 0; i < n; ++i) SystemChemicalPotentials[i] = 0.0;

@@ -217,6 +217,7 @@ int CVXPhase::CopyDataFrom(common::null::Checker<CVXPhase> source)
     EndMembers.Copy(s.EndMembers);
     EndMemberEnergies.Copy(s.EndMemberEnergies);
     EndMemberSolution.Copy(s.EndMemberSolution);
+    PotentialProjection = s.PotentialProjection;
     mf_sum.Copy(s.mf_sum);
     mq_sum.Copy(s.mq_sum);
     cr_sum.Copy(s.cr_sum);

@@ -6,6 +6,7 @@
 #include "kinetics/CVXKineticsMgr.h"
 #include "kinetics/CVXPhaseKineticAccelerator.h"
 #include "phase/DenseArray.h"
+#include "phase/EndMemberProjection.h"
 #include "phase/RowBlockArray.h"
 #include "states/CVXPhaseResultLines.h"
 
@@ -502,6 +503,9 @@ public:
     IntMatrix EndMembers;
     myCArray<double> EndMemberEnergies;
     myCArray<double> EndMemberSolution;
+    // Potentials of a phase whose end members do not span its elements (a
+    // sublattice with one constituent); set up by the classification.
+    EndMemberProjection PotentialProjection;
     myCArray<double> mf_sum;
     myCArray<double> mq_sum;
     myCArray<double> cr_sum;
@@ -586,6 +590,13 @@ public:
     myCArray<double> MagneticAlpha2;
     std::int32_t MaxConstituents = -1;
     myCArray<std::int32_t> PopIndex;
+
+    // ---- equilibrium-run bookkeeping ----
+    // Sum of the driving forces that the step checks found for the phase.
+    double AccumulatedDrivingForce = 0.0;
+    // How often the convergence test sent the phase back to its start values
+    // because its major constituents went wrong; each run starts at 0.
+    std::int32_t MajorEnforcementCount = 0;
 
 private:
     // Marks every end-member parameter of ThermFunctions with its element.

@@ -192,6 +192,17 @@ int CVXPhase::ClassifyChemicalPotentialMethods()
         }
     }
 
+    // Where the end members leave potentials undefined, no per-element method
+    // keeps the Gibbs-Duhem sum: the projection takes over for every element.
+    // An element whose potential needs the system's to be complete gets the
+    // code of an end-member system that cannot be solved, so that the system
+    // never takes such a value as its own and the phase is no matrix.
+    if (PotentialProjection.Build(*this)) {
+        for (int i = 0; i < n; ++i)
+            if (i != va && ElementStatus[i] != ElementAbsent && !PotentialProjection.Defines(i))
+                ChemPotMethod[i] = std::min(ChemPotMethod[i], static_cast<std::int32_t>(VacancyPathNoEndMembers));
+    }
+
     for (int i = 0; i < n; ++i)
         if (i != va && ElementStatus[i] != ElementAbsent && ChemPotMethod[i] < 1) return 0;
     return 1;
@@ -294,6 +305,10 @@ double CVXPhase::GetConstituentChemicalPotential(int s, int k, bool siteFraction
     const int S = GetNumSublattices();
     const double q = InvRealSites;
 
+    // Where the end members leave potentials undefined, an element has one
+    // potential whichever sublattice it is asked on.
+    if (!siteFractionForm && PotentialProjection.IsActive()) return PotentialProjection.SolveFor(*this, e);
+
     int method = -2; // the site-fraction form
     if (!siteFractionForm) {
         method = s == ChemPotSublattice[e] ? ChemPotMethod[e] : GetChemicalPotentialMethod(e, s);
@@ -385,6 +400,11 @@ int CVXPhase::UpdateChemicalPotentials()
 {
     if (flags & FlagSuspended) return 1;
     const int n = ChemicalPotentials.GetSize();
+    if (PotentialProjection.IsActive()) {
+        for (int i = 0; i < n; ++i) ChemicalPotentials[i] = 0.0;
+        PotentialProjection.Solve(*this, ChemicalPotentials.GetData());
+        return 1;
+    }
     // Methods that read a preferred sublattice first; the completion formula
     // reads the entries as they stand, so lower elements are already fresh.
     for (int i = 0; i < n; ++i) {
@@ -446,18 +466,24 @@ void CVXPhase::FillSystemChemicalPotentials()
         }
         if (!complete || !onSome) continue;
 
+        // The tangent-plane energy of the chosen end member per formula unit
+        // is N_e gm + (sum - Yg) / q with N_e its atoms (G = N gm, N linear
+        // in the site fractions); its known constituents are taken off and
+        // the rest shared over the sites of element i.
         double Si = 0.0;
         double B = 0.0;
+        double atoms = 0.0;
         double sum = 0.0;
         for (int t = 0; t < S; ++t) {
+            const bool vacant = Constituents(t, choice[t]) == va;
+            if (!vacant) atoms += sites(*this, t);
             if (GetConstituentPosition(t, i) > 0)
                 Si += sites(*this, t);
-            else if (GetConstituentPosition(t, va) == 0)
+            else if (!vacant)
                 B += sites(*this, t) * system[Constituents(t, choice[t])];
             sum += dgm[VariableIndex(t, choice[t])];
         }
-        const double D = gm + (sum - Yg) / Si;
-        system[i] = (D / q - B) / Si;
+        system[i] = (atoms * gm + (sum - Yg) / q - B) / Si;
     }
 }
 
@@ -607,6 +633,8 @@ double CVXPhase::GetConstituentChemicalPotentialDerivative(int s, int k, int var
     if (varSub >= 0 && !validVariable(*this, varSub, varPos)) return 0.0;
     const int e = Constituents(s, k);
     if (isVacancy(*this, e)) return 0.0;
+    if (PotentialProjection.IsActive())
+        return PotentialProjection.DerivativeFor(*this, e, varSub < 0 ? -1 : VariableIndex(varSub, varPos));
     const int method = s == ChemPotSublattice[e] ? ChemPotMethod[e] : GetChemicalPotentialMethod(e, s);
     if (method == NotInPhase) return 0.0;
 
