@@ -192,6 +192,7 @@ TThermFkt::TThermFkt(const TThermFkt& other)
       disordered(other.disordered),
       ternary(other.ternary),
       duplicate(other.duplicate),
+      fromWildcard(other.fromWildcard),
       isProtected(other.isProtected),
       elementMark(other.elementMark),
       myPh(other.myPh),
@@ -680,7 +681,7 @@ bool TThermFkt::Write(ChunkedDataStream& stream) const
 {
     QDataStream& out = *stream.stream;
     const qint32 flags = (disabled ? 1 : 0) | (disordered ? 2 : 0) | (ternary ? 4 : 0) | (duplicate ? 8 : 0) |
-                         (isProtected ? 16 : 0);
+                         (isProtected ? 16 : 0) | (fromWildcard ? 32 : 0);
     out << kStreamVersion << qint32(type_) << qint32(kind_) << qint32(order_) << name_ << typeName_ << phase_
         << element_ << joinConstituents(constituents_) << flags << qint32(elementMark) << lower_
         << qint32(ranges_.size());
@@ -729,6 +730,7 @@ bool TThermFkt::Read(ChunkedDataStream& stream)
     ternary = flags & 4;
     duplicate = flags & 8;
     isProtected = flags & 16;
+    fromWildcard = flags & 32;
     elementMark = mark;
     lower_ = lower;
     ranges_ = std::move(ranges);

@@ -186,6 +186,10 @@ public:
     bool disordered = false;        // parameter of the disordered part of an ordered phase
     bool ternary = false;           // three constituents on one sublattice, not paired (PairTernaryParameters)
     bool duplicate = false;         // disabled because a later statement defines it again
+    // A copy made from a statement with "*": it adds to an explicit statement
+    // of the same constituents (ordered phases are written that way) and is
+    // never taken for a second definition of it.
+    bool fromWildcard = false;
     bool isProtected = false;       // read from a protected file: ranges are never listed
     int elementMark = -1;           // element index filled by the phase set-up, -1 none
     common::null::Tracker<CVXPhase> myPh;

@@ -28,6 +28,7 @@ QByteArray identityKey(const TThermFkt& f)
     QByteArray key = "P:" + QByteArray::number(f.Type()) + '|' + QByteArray::number(f.Kind()) + '|' +
                      QByteArray(f.NameForm().GetString());
     if (f.disordered) key += "|dis";
+    if (f.fromWildcard) key += "|*";
     return key;
 }
 
@@ -245,6 +246,7 @@ int TThermFktMgr::ExpandWildcards(const ConstituentLookup& constituentsOf)
         for (const TThermFkt::Sublattices& combination : expand(pattern, *phase)) {
             auto copy = std::make_unique<TThermFkt>(f);
             copy->constituents_ = combination;
+            copy->fromWildcard = true;
             copies.push_back(std::move(copy));
         }
         const size_t n = copies.size();

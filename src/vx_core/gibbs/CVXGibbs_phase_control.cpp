@@ -50,6 +50,10 @@ constexpr double kAddingDrivingForce = 0.001;
 constexpr double kAddingBand = 0.001;
 // Active phases at equilibrium have no driving force left.
 constexpr double kConvergedDrivingForce = 1e-6;
+// A phase with wrong major constituents is reset at most this often per
+// run; a reset phase with less than this amount starts from none.
+constexpr int kMajorEnforcementLimit = 5;
+constexpr double kEnforcedAmountFloor = 0.2;
 
 bool has(const CVXPhase& phase, std::uint32_t bits) { return (phase.flags & bits) != 0; }
 
@@ -195,6 +199,16 @@ bool makeRoomForPhase(CVXGibbs& gibbs, CVXPhase& candidate)
     return leave(*present[leaving]);
 }
 
+// A phase that the run suspended was taken out with no amount; start values
+// set in the meantime may have given it one (a "matrix" phase that is no
+// start candidate gets 1). Outside the set it must come back empty, or the
+// amount balances and the total Gibbs energy would count it.
+void endSolverSuspension(CVXPhase& phase)
+{
+    phase.flags &= ~(kSuspendedBySolver | CVXPhase::FlagSuspended);
+    if (!has(phase, CVXPhase::FlagActive)) phase.f = 0.0;
+}
+
 } // namespace
 
 int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iteration)
@@ -232,6 +246,12 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
         }
         CalcSystemChemicalPotentials();
     }
+
+    // The driving force of every phase that follows the system's potentials
+    // adds up over the step checks.
+    forEachPhase(*this, [&](CVXPhase& phase) {
+        if (comparesWithSystem(*this, phase)) phase.AccumulatedDrivingForce += GetDrivingForce(&phase, nullptr, true);
+    });
 
     // Runaway potentials start from zero again.
     const double limit = 1e8 * EquationScale;
@@ -501,7 +521,7 @@ bool CVXGibbs::IsCalcFinished(VXS_Result* result)
                 CVXPhase::FlagActive | CVXPhase::FlagDormant | CVXPhase::FlagSuspended | CVXPhase::FlagFixed;
             if (&phase != reference && !has(phase, kOutside) && phase.HasPositiveDrivingForce()) finished = false;
             if (has(phase, kSuspendedBySolver) && CalcMode != 3) {
-                phase.flags &= ~(kSuspendedBySolver | CVXPhase::FlagSuspended);
+                endSolverSuspension(phase);
                 finished = false;
             }
         });
@@ -517,6 +537,21 @@ bool CVXGibbs::IsCalcFinished(VXS_Result* result)
             phase.flags &= ~static_cast<std::uint32_t>(CVXPhase::FlagFixed);
             finished = false;
         }
+    });
+
+    // A composition set that slid to the wrong side of its miscibility gap
+    // starts again from its own start values; a few times per run only, so
+    // that a set that keeps sliding cannot hold the run forever.
+    forEachPhase(*this, [&](CVXPhase& phase) {
+        if (&phase == reference || !has(phase, CVXPhase::FlagEnforceMajorConstituents) ||
+            !has(phase, CVXPhase::FlagActive) || has(phase, CVXPhase::FlagDormant | CVXPhase::FlagSuspended))
+            return;
+        if (phase.CheckMajorConstituents() || phase.MajorEnforcementCount >= kMajorEnforcementLimit) return;
+        SetPhaseStartValues(&phase);
+        if (phase.f < kEnforcedAmountFloor) phase.f = 0.0;
+        if (SolverWorkArea) phase.GetUnknowns(SolverWorkArea->Solution.GetData());
+        ++phase.MajorEnforcementCount;
+        finished = false;
     });
 
     // Trapping follows the new state of the matrix phases.

@@ -8,7 +8,9 @@
 #include "gibbs/CVX_coreApp.h"
 #include "gibbs/CalculationDoneGuard.h"
 #include "gibbs/calculation_activity.h"
+#include "kinetics/CVXKineticsMgr.h"
 #include "phase/CVXPhase.h"
+#include "precipitation/CVXPrecipitationDomain.h"
 
 #include "api/vx_core.h"
 #include "io/category.h"
@@ -96,11 +98,15 @@ void zeroInactiveAmounts(CVXGibbs& g)
     });
 }
 
-// The solver suspends phases for the run only.
+// The solver suspends phases for the run only. A suspended phase was taken
+// out with no amount; should start values have given it one meanwhile, it
+// comes back outside the set without it.
 void endSolverSuspensions(CVXGibbs& g)
 {
     forEachPhase(g, [](CVXPhase& p) {
-        if (has(p, kSolverSuspended)) p.flags &= ~(kSolverSuspended | CVXPhase::FlagSuspended);
+        if (!has(p, kSolverSuspended)) return;
+        p.flags &= ~(kSolverSuspended | CVXPhase::FlagSuspended);
+        if (!has(p, CVXPhase::FlagActive)) p.f = 0.0;
     });
 }
 
@@ -130,14 +136,47 @@ void checkResult(CVXGibbs& g)
     if (warned) vx::io::print(vx::io::Message, "### Warning ###: Thermodynamic equilibrium possibly incorrect ...\n\n");
 }
 
-// Phase data that follow the new state: diffusion and physical properties.
+// Phases that were told to keep their major constituents and still lost
+// them after the resets of the run.
+void warnInconsistentMajorConstituents(CVXGibbs& g)
+{
+    forEachPhase(g, [&](CVXPhase& p) {
+        if (has(p, CVXPhase::FlagSuspended | CVXPhase::FlagDormant) ||
+            !has(p, CVXPhase::FlagEnforceMajorConstituents) || p.MajorEnforcementCount <= 0 ||
+            p.CheckMajorConstituents())
+            return;
+        printFormatted(vx::io::CalcWarning,
+                       "*** warning *** major constituents inconsistent in phase /%s/ (%1dx enforced) ...\n",
+                       phaseName(p).c_str(), static_cast<int>(p.MajorEnforcementCount));
+    });
+}
+
+// Phase data that follow the new state: the grain geometry of the active
+// domain's matrix, diffusion and physical properties and the solute traps.
 void refreshPhaseData(CVXGibbs& g)
 {
+    if (CVXPrecipitationDomain* const active = g.ActivePrecipitationDomain)
+        if (CVXPhase* const matrix = active->matrixPhase.unchecked()) matrix->KinMgr.CalcGrainGeometry();
     forEachPhase(g, [&](CVXPhase& p) {
         p.EvaluateDiffusionParameters(g.Temperature, g.Pressure);
         p.EvaluatePhysicalParameters(g.Temperature, g.Pressure);
         p.CalcDiffusionData();
         p.CalcPhysicalData();
+        if (CVXPrecipitationDomain* const domain = p.KinMgr.PrecDomain) {
+            domain->CalcTrapPartition(-1, 0);
+            domain->CalcTrapPartitions();
+        }
+    });
+}
+
+// Precipitates of the kinetic simulation follow the new matrix state: the
+// trapping of their domain and, unless still current, their nucleation data.
+void refreshPrecipitates(CVXGibbs& g)
+{
+    forEachPhase(g, [](CVXPhase& p) {
+        if (!p.Parent || !p.KinMgr.IsKineticPrecipitate(&p, true)) return;
+        if (CVXPrecipitationDomain* const domain = p.KinMgr.PrecDomain) domain->UpdateTrapping();
+        if (!p.KinMgr.nucleationDataCurrent) p.KinMgr.UpdateNucleationData(0);
     });
 }
 
@@ -167,6 +206,7 @@ int CVXGibbs::RunEquilibrium(int flags)
     forEachPhase(*this, [](CVXPhase& p) {
         p.flags &= ~(kStepMark | kSolverSuspended);
         if (has(p, CVXPhase::FlagFixed | CVXPhase::FlagFixedFormulaUnits)) p.flags |= CVXPhase::FlagActive;
+        p.MajorEnforcementCount = 0;
     });
     zeroInactiveAmounts(*this);
 
@@ -199,6 +239,7 @@ int CVXGibbs::RunEquilibrium(int flags)
     if (OutputFlags & kOutputShort)
         printFormatted(vx::io::Message, "its: %ld, T: %4g C (%4g K): ", static_cast<long>(SolverIterations),
                        Temperature - 273.15, Temperature);
+    warnInconsistentMajorConstituents(*this);
 
     if (CalcStatus > 0) {
         char text[1000];
@@ -238,6 +279,7 @@ int CVXGibbs::SolveEquilibrium()
     if (!anyUnknowns) {
         CalcTrivialEquilibrium();
         GetSystemVector(w->Solution.GetData());
+        refreshPrecipitates(*this);
         return 0;
     }
 
@@ -258,6 +300,7 @@ int CVXGibbs::SolveEquilibrium()
         if (!has(p, CVXPhase::FlagSuspended)) SystemGibbsEnergy += p.f * p.gm;
     });
     SetSystemVector(w->Solution.GetData());
+    refreshPrecipitates(*this);
     return status;
 }
 

@@ -352,6 +352,8 @@ bool CVXGibbs::RunEquilibriumStep()
         CalcGibbsEnergies();
         StoreStateRow(RowPrevious);
         takeSnapshot();
+        // Every step may reset a phase's major constituents afresh.
+        forEachPhase(*this, [](CVXPhase& p) { p.MajorEnforcementCount = 0; });
 
         if (type == StepTemperatureOnly) {
             CalcStatus = 0;
