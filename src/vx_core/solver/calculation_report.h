@@ -1,7 +1,10 @@
 #pragma once
 
 // Small pieces shared by the calculations built on the equilibrium driver:
-// printf-style report lines, the solver's status text and the elapsed time.
+// printf-style report lines, the solver's status text, the elapsed time and
+// the iteration limit that a run changes for its duration.
+
+#include "gibbs/CVXGibbs.h"
 
 #include "api/vx_core.h"
 #include "io/print.h"
@@ -58,6 +61,24 @@ public:
 
 private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// A run changes the system's iteration limit; every way out puts it back.
+class IterationLimitScope
+{
+public:
+    explicit IterationLimitScope(CVXGibbs& g)
+        : g_(g)
+        , limit_(g.IterationLimit)
+    {
+    }
+    ~IterationLimitScope() { g_.IterationLimit = limit_; }
+    IterationLimitScope(const IterationLimitScope&) = delete;
+    IterationLimitScope& operator=(const IterationLimitScope&) = delete;
+
+private:
+    CVXGibbs& g_;
+    std::int32_t limit_;
 };
 
 } // namespace vx::solver

@@ -10,6 +10,7 @@
 #include "gibbs/calculation_activity.h"
 #include "phase/CVXPhase.h"
 #include "solver/CVXSolidTransformation.h"
+#include "solver/calculation_report.h"
 
 #include "api/vx_core.h"
 #include "io/category.h"
@@ -18,12 +19,14 @@
 #include "CVXString.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
+
+using vx::solver::printFormatted;
 
 constexpr int kQuiet = 0x10000;
 constexpr int kStatusOnly = 0x20000;
@@ -47,35 +50,7 @@ enum ScheilRow : int {
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
 
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
-void printFormatted(std::uint64_t category, const char* format, auto... args)
-{
-    CVXString text;
-    text.Format(format, args...);
-    vx::io::print(category, text.GetString());
-}
-
-// The run changes the iteration limit; every way out puts it back.
-class IterationLimitScope
-{
-public:
-    explicit IterationLimitScope(CVXGibbs& g)
-        : g_(g)
-        , limit_(g.IterationLimit)
-    {
-    }
-    ~IterationLimitScope() { g_.IterationLimit = limit_; }
-    IterationLimitScope(const IterationLimitScope&) = delete;
-    IterationLimitScope& operator=(const IterationLimitScope&) = delete;
-
-private:
-    CVXGibbs& g_;
-    std::int32_t limit_;
-};
 
 bool anyNegativeTransfer(const CVXGibbs& g)
 {
@@ -92,12 +67,12 @@ int CVXGibbs::RunScheilCalculation()
 {
     const CalculationDoneGuard done(*this);
     CVX_coreApp& app = App ? *App : CVX_coreApp::instance();
-    const IterationLimitScope limit(*this);
+    const vx::solver::IterationLimitScope limit(*this);
     initialEquilibriumFound = false;
     stepType = 100;
     CalcMode = 11;
     NoLimitExtension = false;
-    const auto runStart = std::chrono::steady_clock::now();
+    const vx::solver::ElapsedClock runClock;
     StoreStateRow(RowBefore);
 
     // Refusals leave the buffer and the settings untouched.
@@ -187,7 +162,7 @@ int CVXGibbs::RunScheilCalculation()
     int result = 0;
 
     do {
-        const auto stepStart = std::chrono::steady_clock::now();
+        const vx::solver::ElapsedClock stepClock;
         stepValue = Temperature;
         CalcGibbsEnergies();
         if (!failed && !transformationFailed) {
@@ -278,7 +253,7 @@ int CVXGibbs::RunScheilCalculation()
 
         if (converged) {
             CVXString line;
-            line.Format("%d, %.2f s, ", counter, secondsSince(stepStart));
+            line.Format("%d, %.2f s, ", counter, stepClock.Seconds());
             CVXString part;
             part.Format("%6.2f C (%6.2f K), its %ld, f=%.8f, ", stepValue - 273.15, stepValue,
                         static_cast<long>(SolverIterations), dependent->f);
@@ -352,10 +327,10 @@ int CVXGibbs::RunScheilCalculation()
 
     LastEvalTemperature = Temperature;
     LastEvalPressure = Pressure;
-    printFormatted(vx::io::Message, "Steps: %d, CalcTime: %.2f s\nAktStepVal: %f\n", counter, secondsSince(runStart),
+    printFormatted(vx::io::Message, "Steps: %d, CalcTime: %.2f s\nAktStepVal: %f\n", counter, runClock.Seconds(),
                    stepValue);
-    char text[1000];
-    VXS_GetSolverErrorText(result, text, sizeof text);
+    const std::string statusText = vx::solver::solverStatusText(result);
+    const char* const text = statusText.c_str();
     if (result < 1) {
         printFormatted(vx::io::Message, "- %s -\n\n", text);
     } else {

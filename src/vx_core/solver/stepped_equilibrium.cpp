@@ -112,23 +112,6 @@ private:
     bool active_;
 };
 
-// The loop lowers the iteration limit; every way out puts it back.
-class IterationLimitScope
-{
-public:
-    explicit IterationLimitScope(CVXGibbs& g)
-        : g_(g)
-        , limit_(g.IterationLimit)
-    {
-    }
-    ~IterationLimitScope() { g_.IterationLimit = limit_; }
-    IterationLimitScope(const IterationLimitScope&) = delete;
-    IterationLimitScope& operator=(const IterationLimitScope&) = delete;
-
-private:
-    CVXGibbs& g_;
-    std::int32_t limit_;
-};
 
 } // namespace
 
@@ -233,7 +216,7 @@ bool CVXGibbs::RunEquilibriumStep()
     const CalculationDoneGuard done(*this);
     CVX_coreApp& app = CVX_coreApp::instance();
     stepContinue = true;
-    const IterationLimitScope limit(*this);
+    const vx::solver::IterationLimitScope limit(*this);
     const std::int32_t rememberedFlags = stepFlags;
     const bool logarithmic = (rememberedFlags & kLogarithmic) != 0;
     const vx::solver::ElapsedClock calculationClock;
