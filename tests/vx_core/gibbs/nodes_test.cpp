@@ -2,6 +2,7 @@
 // selection and removal, evaluation on a node, the database steps that reach
 // every node, and the node section of the workspace stream.
 #include "gibbs_fixture.h"
+#include "../solver/ideal_fixtures.h"
 
 #include "gibbs/CVXNode.h"
 #include "gibbs/CVXNodeGroup.h"
@@ -23,10 +24,10 @@ namespace {
 
 using vx::test::GibbsTest;
 
-constexpr double kR = 8.314472145136097; // J/(mol K), as in the energy functions
+using vx::test::kGasConstant;
 constexpr int kQuiet = 0x10000;
 
-QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb"; }
+QString LensFixture() { return vx::test::SolverFixture("ideal_lens.tdb"); }
 
 // The ideal lens A-B (melting points 1000 K and 1200 K, entropy of fusion
 // 10 J/(mol K)) read into the default system at x_B = 0.5, 1100 K, all
@@ -79,15 +80,6 @@ protected:
     }
 };
 
-// Closed form of the lens: x_i^S / x_i^L = exp(10 (Tm_i - T) / RT).
-void LensCompositions(double T, double& xbL, double& xbS)
-{
-    const double kA = std::exp(10.0 * (1000.0 - T) / (kR * T));
-    const double kB = std::exp(10.0 * (1200.0 - T) / (kR * T));
-    xbL = (1.0 - kA) / (kB - kA);
-    xbS = kB * xbL;
-}
-
 TEST_F(Nodes, NodeHoldsACopyOfTheDefaultSystemAndCalculatesOnItsOwn)
 {
     CVXNode* const node = Group("G").CreateNewNode("n");
@@ -105,7 +97,7 @@ TEST_F(Nodes, NodeHoldsACopyOfTheDefaultSystemAndCalculatesOnItsOwn)
     EXPECT_EQ(copy.Temperature, 1100.0);
     // Ideal liquid at x_B = 0.5: G = 11000 - 10 T - R T ln 2 (J/mol), at 1100 K
     // just the mixing term.
-    EXPECT_NEAR(Gibbs().GetPhaseHandleByName("LIQUID", true)->gm, -kR * 1100.0 * std::log(2.0), 1e-6);
+    EXPECT_NEAR(Gibbs().GetPhaseHandleByName("LIQUID", true)->gm, -kGasConstant * 1100.0 * std::log(2.0), 1e-6);
     for (CVXPhase *p = copy.PhaseList.unchecked(), *q = Gibbs().PhaseList.unchecked(); p && q;
          p = p->Next.unchecked(), q = q->Next.unchecked())
         EXPECT_DOUBLE_EQ(p->gm, q->gm) << p->GetName(0).toStdString();
@@ -117,8 +109,9 @@ TEST_F(Nodes, NodeHoldsACopyOfTheDefaultSystemAndCalculatesOnItsOwn)
     CVXPhase* const solid = copy.GetPhaseHandleByName("SOLID", true).unchecked();
     ASSERT_TRUE(liquid && solid);
     ASSERT_LE(copy.CalcEquilibrium(1, kQuiet), 0) << printed_.All();
-    double xbL = 0.0, xbS = 0.0;
-    LensCompositions(1100.0, xbL, xbS);
+    const vx::test::LensCompositions lens = vx::test::LensAt(1100.0);
+    const double xbL = lens.liquidB;
+    const double xbS = lens.solidB;
     const int b = copy.GetElementIndex("B");
     EXPECT_NEAR(liquid->x[b], xbL, 1e-7);
     EXPECT_NEAR(solid->x[b], xbS, 1e-7);

@@ -2,6 +2,7 @@
 // the physics of the converged state, the report texts of the output flags
 // and the bookkeeping around a run (signals, flags, error record, stops).
 #include "../gibbs/gibbs_fixture.h"
+#include "ideal_fixtures.h"
 
 #include "api/vx_core.h"
 #include "gibbs/calculation_activity.h"
@@ -19,17 +20,13 @@ namespace {
 
 using vx::test::GibbsTest;
 
-// The gas constant of the engine's energy functions (J/(mol K)).
-constexpr double kR = 8.314472145136097;
+using vx::test::kGasConstant;
 constexpr int kQuiet = 0x10000;
 constexpr int kStatusOnly = 0x20000;
 constexpr int kNormal = 0x40000;
 constexpr int kShort = 0x80000;
 
-QString LensFixture()
-{
-    return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb";
-}
+QString LensFixture() { return vx::test::SolverFixture("ideal_lens.tdb"); }
 
 std::string Format(const char* format, auto... args)
 {
@@ -89,16 +86,6 @@ protected:
         p->CalcMoleFractions(2);
     }
 
-    // Closed form: x_i^S / x_i^L = k_i = exp(dG_i^fus / RT) with
-    // dG^fus = 10 (Tm - T) J/mol, and both phases' fractions sum to 1.
-    static void ClosedForm(double T, double& xbL, double& xbS)
-    {
-        const double kA = std::exp(10.0 * (1000.0 - T) / (kR * T));
-        const double kB = std::exp(10.0 * (1200.0 - T) / (kR * T));
-        xbL = (1.0 - kA) / (kB - kA);
-        xbS = kB * xbL;
-    }
-
     CVXPhase* liquid_ = nullptr;
     CVXPhase* solid_ = nullptr;
     int a_ = -1;
@@ -108,8 +95,7 @@ protected:
 TEST_F(IdealLens, TwoPhaseEquilibriumMatchesTheClosedForm)
 {
     ASSERT_LE(Gibbs().CalcEquilibrium(1, kNormal), 0) << printed_.All();
-    double xbL = 0.0, xbS = 0.0;
-    ClosedForm(1100.0, xbL, xbS);
+    const auto [xbL, xbS] = vx::test::LensAt(1100.0);
     ASSERT_TRUE(liquid_->flags & CVXPhase::FlagActive);
     ASSERT_TRUE(solid_->flags & CVXPhase::FlagActive);
     EXPECT_NEAR(liquid_->x[b_], xbL, 1e-7);
@@ -125,7 +111,7 @@ TEST_F(IdealLens, TwoPhaseEquilibriumMatchesTheClosedForm)
     // RT ln x_i^S; the liquid and the system agree with it.
     Gibbs().UpdatePhaseChemicalPotentials();
     for (int i : {a_, b_}) {
-        const double mu = kR * 1100.0 * std::log(solid_->x[i]);
+        const double mu = kGasConstant * 1100.0 * std::log(solid_->x[i]);
         EXPECT_NEAR(solid_->ChemicalPotentials[i], mu, 1e-6 * std::fabs(mu)) << i;
         EXPECT_NEAR(liquid_->ChemicalPotentials[i], mu, 1e-6 * std::fabs(mu)) << i;
         EXPECT_NEAR(Gibbs().SystemChemicalPotentials[i], mu, 1e-6 * std::fabs(mu)) << i;
@@ -135,7 +121,7 @@ TEST_F(IdealLens, TwoPhaseEquilibriumMatchesTheClosedForm)
     // phase alone at the overall composition (both RT ln 0.5 here).
     const double total = liquid_->f * liquid_->gm + solid_->f * solid_->gm;
     EXPECT_NEAR(Gibbs().SystemGibbsEnergy, total, 1e-9 * std::fabs(total));
-    EXPECT_LT(total, kR * 1100.0 * std::log(0.5));
+    EXPECT_LT(total, kGasConstant * 1100.0 * std::log(0.5));
 
     // The result check found nothing to warn about.
     EXPECT_EQ(printed_.All().find("Warning"), std::string::npos) << printed_.All();
@@ -272,8 +258,7 @@ TEST_F(IdealLens, InactivePhasesStartAtZeroAmount)
 {
     solid_->f = 0.4; // inactive, but with an amount left from elsewhere
     ASSERT_LE(Gibbs().CalcEquilibrium(1, kQuiet), 0);
-    double xbL = 0.0, xbS = 0.0;
-    ClosedForm(1100.0, xbL, xbS);
+    const auto [xbL, xbS] = vx::test::LensAt(1100.0);
     EXPECT_NEAR(solid_->x[b_], xbS, 1e-7);
     EXPECT_NEAR(liquid_->f + solid_->f, 1.0, 1e-12);
 }
@@ -283,8 +268,7 @@ TEST_F(IdealLens, NumericalJacobianConvergesToTheLooserTolerance)
     Gibbs().AnalyticJacobian = false;
     Gibbs().AccuracyExponent = 7;
     ASSERT_LE(Gibbs().CalcEquilibrium(1, kQuiet), 0) << printed_.All();
-    double xbL = 0.0, xbS = 0.0;
-    ClosedForm(1100.0, xbL, xbS);
+    const auto [xbL, xbS] = vx::test::LensAt(1100.0);
     EXPECT_NEAR(liquid_->x[b_], xbL, 1e-3);
     EXPECT_NEAR(solid_->x[b_], xbS, 1e-3);
 }
@@ -345,6 +329,57 @@ TEST_F(IdealLens, IterationLimitIsRaisedOnlyWhenAllowed)
     EXPECT_TRUE(Gibbs().ExtraIteration);
     EXPECT_EQ(Gibbs().ExtendIterationLimit(limit, n, m), 1);
     EXPECT_EQ(limit, 14);
+}
+
+// The restart after the iteration limit must not begin where the run got
+// stuck: from the phase the run still held, the start values would lead down
+// the same path again.
+TEST_F(IdealLens, RestartAvoidsTheStartPhaseTheRunHeld)
+{
+    CVXGibbs& g = Gibbs();
+    g.SetAllStartValues(0);
+    CVXPhase* const usual = (liquid_->flags & CVXPhase::FlagActive) ? liquid_ : solid_;
+    CVXPhase* const other = usual == liquid_ ? solid_ : liquid_;
+    ASSERT_FALSE(other->flags & CVXPhase::FlagActive);
+    const auto activeAfterRestart = [&](std::vector<CVXPhase*> held) {
+        for (CVXPhase* p : {liquid_, solid_}) {
+            p->flags &= ~static_cast<std::uint32_t>(CVXPhase::FlagActive);
+            p->f = 0.0;
+        }
+        for (CVXPhase* p : held) Start(p, 1.0 / static_cast<double>(held.size()));
+        g.SetupEquilibriumVariables();
+        g.NoLimitExtension = false;
+        int limit = 10, n = 0, m = 0;
+        EXPECT_EQ(g.ExtendIterationLimit(limit, n, m), 0);
+        std::vector<CVXPhase*> active;
+        for (CVXPhase* p : {liquid_, solid_})
+            if (p->flags & CVXPhase::FlagActive) {
+                active.push_back(p);
+                EXPECT_EQ(p->f, 1.0);
+            } else if (!(p->flags & CVXPhase::FlagSuspended)) {
+                EXPECT_EQ(p->f, 0.0);
+            }
+        return active;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<CVXPhase*> held;
+        std::vector<CVXPhase*> start;
+    };
+    const Case cases[] = {
+        {"held the usual start phase alone", {usual}, {other}},
+        {"held it with the other phase", {usual, other}, {other}},
+        {"held only the other phase", {other}, {usual}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(activeAfterRestart(c.held), c.start);
+    }
+
+    // With no other phase to start from, the restart takes the one it has.
+    g.SetPhaseFlags(other, CVXPhase::FlagSuspended, 1);
+    EXPECT_EQ(activeAfterRestart({usual}), std::vector<CVXPhase*>{usual});
 }
 
 TEST_F(IdealLens, SiteFractionsByChemPotWithAllPhasesActive)

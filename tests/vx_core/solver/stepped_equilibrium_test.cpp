@@ -3,6 +3,7 @@
 // melt with the entropy of fusion 10 J/(mol K), A at 1000 K and B at 1200 K,
 // and the solids are the reference states.
 #include "../gibbs/gibbs_fixture.h"
+#include "ideal_fixtures.h"
 
 #include "api/vx_core.h"
 #include "gibbs/calculation_activity.h"
@@ -20,17 +21,14 @@ namespace {
 
 using vx::test::GibbsTest;
 
-// The gas constant of the engine's energy functions (J/(mol K)).
-constexpr double kR = 8.314472145136097;
-constexpr double kFusionEntropy = 10.0;
-constexpr double kMeltA = 1000.0;
-constexpr double kMeltB = 1200.0;
+using vx::test::kFusionEntropy;
+using vx::test::kMeltA;
+using vx::test::kMeltB;
 
 constexpr int kReverseSortOrder = 0x100;
 constexpr int kWeightPercent = 0x2;
 constexpr int kShort = 0x80000;
 
-QString Fixture(const char* name) { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/" + name; }
 
 // The root of f on [lo, hi] by bisection (f changes sign there).
 double Root(const std::function<double(double)>& f, double lo, double hi)
@@ -49,9 +47,7 @@ double Root(const std::function<double(double)>& f, double lo, double hi)
     return 0.5 * (lo + hi);
 }
 
-// ln of the factor by which a pure solid is more stable than its liquid:
-// dG_fus / RT = dS (Tm - T) / RT.
-double Fusion(double Tm, double T) { return kFusionEntropy * (Tm - T) / (kR * T); }
+double Fusion(double Tm, double T) { return vx::test::ReducedFusionEnergy(Tm, T); }
 
 // Eutectic (b): the liquid in equilibrium with pure SOLA has x_A^L = exp(-Fusion_A),
 // with pure SOLB x_B^L = exp(-Fusion_B).
@@ -65,13 +61,12 @@ double EutecticTemperature()
                 kMeltA);
 }
 
-// Lens (a): x_i^S / x_i^L = k_i = exp(Fusion_i); both phases' fractions sum to 1.
+// Lens (a).
 void LensBoundaries(double T, double& xbL, double& xbS)
 {
-    const double kA = std::exp(Fusion(kMeltA, T));
-    const double kB = std::exp(Fusion(kMeltB, T));
-    xbL = (1.0 - kA) / (kB - kA);
-    xbS = kB * xbL;
+    const vx::test::LensCompositions lens = vx::test::LensAt(T);
+    xbL = lens.liquidB;
+    xbS = lens.solidB;
 }
 double LensLiquidus(double x0)
 {
@@ -88,7 +83,7 @@ class StepTest : public GibbsTest
 protected:
     void Load(const char* fixture)
     {
-        ASSERT_TRUE(Read(Fixture(fixture), {"VA", "A", "B"}, "A")) << printed_.All();
+        ASSERT_TRUE(Read(vx::test::SolverFixture(fixture), {"VA", "A", "B"}, "A")) << printed_.All();
         a_ = Gibbs().GetElementIndex("A");
         b_ = Gibbs().GetElementIndex("B");
         ASSERT_GE(Gibbs().CreateNewBuffer("steps"), 0);
@@ -515,7 +510,7 @@ TEST_F(StepTest, T0StepStoresOneLinePerContent)
     SetComposition(Phase("SOLID"), 0.5);
     ASSERT_EQ(Step(6, 0.2, 0.4, 0.1, 0, b_, nullptr, Phase("SOLID"), Phase("LIQUID")), 1) << printed_.All();
     ASSERT_EQ(StepValues(), (std::vector<double>{0.2, 0.3, 0.4}));
-    const auto mixing = [](double x, double T) { return kR * T * (x * std::log(x) + (1.0 - x) * std::log(1.0 - x)); };
+    const auto mixing = [](double x, double T) { return vx::test::kGasConstant * T * (x * std::log(x) + (1.0 - x) * std::log(1.0 - x)); };
     for (int line = 0; line < Lines().GetNumLines(); ++line) {
         const double x = Lines().StepValues[line];
         const double T0 = Root(
