@@ -555,7 +555,9 @@ public:
     // ---- reference phase, amounts and start values ----
 
     CVXPhaseHandle SelectReferencePhase();
-    int SetAllStartValues(std::int32_t flags);
+    // `avoided`, when given, is not chosen as the start phase unless no other
+    // phase can start.
+    int SetAllStartValues(std::int32_t flags, const CVXPhase* avoided = nullptr);
     CVXPhase* AdjustAmountOfRefPhase();
     void NormalizePhaseAmounts(CVXPhaseHandle phase, double, double);
 

@@ -20,6 +20,10 @@
 
 namespace {
 
+// Phases that neither start a run nor leave the set when it restarts.
+constexpr std::uint32_t kOutOfStart = CVXPhase::FlagSuspended | CVXPhase::FlagFixed | CVXPhase::FlagFixedFormulaUnits |
+                                      CVXPhase::FlagDormant;
+
 bool takesPart(const CVXPhase& p)
 {
     return !(p.flags & (CVXPhase::FlagSuspended | CVXPhase::FlagDormant)) &&
@@ -174,10 +178,25 @@ int CVXGibbs::SaveJacobianCopy()
 int CVXGibbs::ExtendIterationLimit(int& limit, int& n, int& m)
 {
     if (NoLimitExtension) return 1;
+    std::vector<const CVXPhase*> held;
+    for (const CVXPhase* p = PhaseList.unchecked(); p; p = p->Next.unchecked())
+        if ((p->flags & CVXPhase::FlagActive) && !(p->flags & kOutOfStart)) held.push_back(p);
     // A run that exhausted its iterations starts over from fresh start
     // values; repeating the start-value pass lets the phases settle on the
     // reference phase chosen by the pass before.
-    for (int pass = 0; pass < 3; ++pass) SetAllStartValues(0);
+    const auto restart = [this](const CVXPhase* avoided) {
+        for (int pass = 0; pass < 3; ++pass) SetAllStartValues(0, avoided);
+    };
+    restart(nullptr);
+    // A start phase that the run still held would only retrace its path: a
+    // single phase can converge to a state inside its own spinodal, a saddle
+    // of the Gibbs energy at which the linearised step drains every phase
+    // that joins it, however large its driving force. Another start phase
+    // reaches the equilibrium from the other side.
+    const CVXPhase* start = nullptr;
+    for (const CVXPhase* p = PhaseList.unchecked(); p && !start; p = p->Next.unchecked())
+        if (p->flags & CVXPhase::FlagActive) start = p;
+    if (start && std::find(held.begin(), held.end(), start) != held.end()) restart(start);
     SetupEquilibriumVariables();
     if (SolverWorkArea) GetSystemVector(SolverWorkArea->Solution.GetData());
     ExtraIteration = true;

@@ -199,6 +199,37 @@ bool makeRoomForPhase(CVXGibbs& gibbs, CVXPhase& candidate)
     return leave(*present[leaving]);
 }
 
+// The reference phase when it is told to keep its major constituents, lost
+// them, and may still be sent back to them; null otherwise. As the phase
+// alone it sets the potentials, so an ordered phase in its disordered state
+// leaves the disordered solution no driving force to join: the run settles
+// on a stationary point above the two-phase minimum.
+CVXPhase* strayReference(CVXGibbs& gibbs)
+{
+    CVXPhase* const reference = gibbs.RefPhase.unchecked();
+    if (!reference || !has(*reference, CVXPhase::FlagEnforceMajorConstituents) ||
+        !has(*reference, CVXPhase::FlagActive) ||
+        has(*reference, CVXPhase::FlagDormant | CVXPhase::FlagSuspended | CVXPhase::FlagFixed) ||
+        reference->MajorEnforcementCount >= kMajorEnforcementLimit || reference->CheckMajorConstituents())
+        return nullptr;
+    return reference;
+}
+
+// An inactive phase that touches the tangent plane of the system: one that
+// describes the state of the stray reference phase as well, and can take it
+// over. Null when there is none.
+CVXPhase* stateTwin(CVXGibbs& gibbs)
+{
+    constexpr std::uint32_t kNoCandidate =
+        CVXPhase::FlagSuspended | CVXPhase::FlagFixed | CVXPhase::FlagDormant | CVXPhase::FlagActive;
+    for (CVXPhase* p = gibbs.PhaseList.unchecked(); p; p = p->Next.unchecked()) {
+        if (has(*p, kNoCandidate)) continue;
+        p->SetSFWithMaxDrivingForce(0);
+        if (gibbs.GetDrivingForce(p, nullptr, true) + kConvergedDrivingForce > 0.0) return p;
+    }
+    return nullptr;
+}
+
 // A phase that the run suspended was taken out with no amount; start values
 // set in the meantime may have given it one (a "matrix" phase that is no
 // start candidate gets 1). Outside the set it must come back empty, or the
@@ -462,6 +493,24 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
             }
             if (d - best > kEps && phase.SwitchCount <= fewest) best = d;
         }
+        // The stray reference phase hands its state to its twin and starts
+        // again from its own start values, outside the set; the next scans
+        // find its driving force there.
+        if (best - kAddingDrivingForce <= kEps && !ExtraIteration)
+            if (CVXPhase* const reference = strayReference(*this))
+                if (CVXPhase* const twin = stateTwin(*this)) {
+                    twin->flags |= CVXPhase::FlagActive;
+                    twin->f = reference->f;
+                    SetPhaseStartValues(reference);
+                    reference->f = 0.0;
+                    reference->flags &= ~static_cast<std::uint32_t>(CVXPhase::FlagActive);
+                    ++reference->MajorEnforcementCount;
+                    ++reference->DeactivationCount;
+                    SelectReferencePhase();
+                    rebuild();
+                    ExtraIteration = true;
+                    return 1;
+                }
         if (best - kAddingDrivingForce > kEps && !ExtraIteration) {
             for (const Candidate& c : candidates) {
                 if (kAddingBand - (best - c.drivingForce) <= kEps) continue;
@@ -553,6 +602,10 @@ bool CVXGibbs::IsCalcFinished(VXS_Result* result)
         ++phase.MajorEnforcementCount;
         finished = false;
     });
+
+    // The reference phase cannot be reset in place; the step check hands its
+    // state over when another phase can take it.
+    if (strayReference(*this) && stateTwin(*this)) finished = false;
 
     // Trapping follows the new state of the matrix phases.
     forEachPhase(*this, [](CVXPhase& phase) {

@@ -51,7 +51,7 @@ CVXPhaseHandle CVXGibbs::SelectReferencePhase()
     return RefPhase.unchecked();
 }
 
-int CVXGibbs::SetAllStartValues(std::int32_t flags)
+int CVXGibbs::SetAllStartValues(std::int32_t flags, const CVXPhase* avoided)
 {
     if (NumPhases < 1) return 0;
     const std::int32_t savedMode = CalcMode;
@@ -71,7 +71,9 @@ int CVXGibbs::SetAllStartValues(std::int32_t flags)
             const bool eligible =
                 has(phase, CVXPhase::FlagMatrix) &&
                 (phase.CompositionSetNumber == 0 || has(phase, CVXPhase::FlagEqualFirstSublattices));
-            if (!start || (start->gm > phase.gm && eligible)) start = &phase;
+            // An avoided phase holds the place only until any other comes.
+            const bool displaces = !start || start == avoided || (start->gm > phase.gm && eligible);
+            if (displaces && (&phase != avoided || !start)) start = &phase;
         }
         phase.flags &= ~kHeldBySearch;
         phase.InitAmount();

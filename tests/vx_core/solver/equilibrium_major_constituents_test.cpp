@@ -320,6 +320,142 @@ TEST_F(EnforcedRun, EveryStepOfASteppedCalculationMayResetAgain)
         << printed_.All();
 }
 
+// ---- a reference phase that lost its major constituents ----
+
+// DIS and ORD of A and B: ORD with both sublattices alike is DIS. Declared
+// A on the first and B on the second sublattice, ORD at x_B = 0.4 and alike
+// sublattices has lost its major constituents; as the phase alone it is the
+// reference phase and DIS has no driving force against it.
+class OrderingTwins : public GibbsTest
+{
+protected:
+    static constexpr double kT = 1000.0;
+    static constexpr double kXB = 0.4;
+
+    void SetUp() override
+    {
+        GibbsTest::SetUp();
+        const QString path = QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ordering_twins.tdb";
+        ASSERT_TRUE(Read(path, {"VA", "A", "B"}, "A")) << printed_.All();
+        CVXGibbs& g = Gibbs();
+        dis_ = g.GetPhaseHandleByName("DIS", true).unchecked();
+        ord_ = g.GetPhaseHandleByName("ORD", true).unchecked();
+        ASSERT_TRUE(dis_ && ord_);
+        a_ = g.GetElementIndex("A");
+        ASSERT_TRUE(g.SetTotalAmountOfElementByName("B", kXB, false, 1));
+        g.SetTemperature(kT, true);
+        ASSERT_EQ(g.SetPhaseMajorConstituents(ord_, ":A%:B%:"), 1) << printed_.All();
+        g.SetPhaseFlags(ord_, kEnforce, 1);
+        VXS_GetSolverResultPtr()->code = VXS_REQUEST_STEP_CHECK;
+    }
+
+    // ORD alone with alike sublattices at the overall composition, DIS
+    // inactive at the same constitution (suspended when asked), the equations
+    // set up as in a converged run.
+    void Prepare(bool twinSuspended)
+    {
+        CVXGibbs& g = Gibbs();
+        g.CalcMode = 2;
+        for (CVXPhase* p : {dis_, ord_})
+            for (int s = 0; s < p->GetNumSublattices(); ++s)
+                for (int k = 0; k < p->NumConstituentsOn[s]; ++k)
+                    p->y(s, k) = p->Constituents(s, k) == a_ ? 1.0 - kXB : kXB;
+        ord_->flags |= kActive;
+        ord_->f = 1.0;
+        dis_->flags &= ~static_cast<std::uint32_t>(kActive);
+        dis_->f = 0.0;
+        g.SetPhaseFlags(dis_, CVXPhase::FlagSuspended, twinSuspended ? 1 : 0);
+        for (CVXPhase* p : {dis_, ord_}) p->CalcMoleFractions(2);
+        g.ExtraIteration = false;
+        g.LastSwitchedPhase.clear();
+        g.LastActivatedPhase.clear();
+        g.SwitchCount = 0;
+        g.SelectReferencePhase();
+        g.CalcGibbsEnergies();
+        g.CalcSystemChemicalPotentials();
+        g.SetupEquilibriumVariables();
+        CVXSolverWorkArea& w = *g.GetSolverWorkArea();
+        g.GetSystemVector(w.Solution.GetData());
+        g.GetPotentialVector(w.Solution.GetData());
+        x_ = w.Solution.GetData();
+        dx_.assign(static_cast<size_t>(w.Solution.GetSize()), 0.0);
+        ASSERT_EQ(g.RefPhase.unchecked(), ord_);
+        ASSERT_EQ(ord_->CheckMajorConstituents(), 0);
+    }
+
+    CVXPhase* dis_ = nullptr;
+    CVXPhase* ord_ = nullptr;
+    int a_ = -1;
+    double* x_ = nullptr;
+    std::vector<double> dx_;
+};
+
+TEST_F(OrderingTwins, ConvergedStateIsNotFinishedWhileATwinCanTakeItOver)
+{
+    for (const bool twinSuspended : {false, true}) {
+        SCOPED_TRACE(twinSuspended ? "twin suspended" : "twin inactive");
+        Prepare(twinSuspended);
+        VXS_Result record{};
+        record.residualNorm = 0.0;
+        EXPECT_EQ(Gibbs().IsCalcFinished(&record), twinSuspended);
+    }
+}
+
+TEST_F(OrderingTwins, StepCheckHandsTheStateToTheTwin)
+{
+    struct Case
+    {
+        const char* name;
+        bool twinSuspended;
+        int countBefore;
+        bool handOver;
+    };
+    const Case cases[] = {
+        {"first time", false, 0, true},
+        {"fifth time", false, 4, true},
+        {"no sixth time", false, 5, false},
+        {"no twin", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare(c.twinSuspended);
+        ord_->MajorEnforcementCount = c.countBefore;
+        int n = 0, m = 0;
+        EXPECT_EQ(Gibbs().CheckNewtonStep(x_, dx_.data(), n, m, 5), c.handOver ? 1 : 0);
+        EXPECT_EQ(ord_->MajorEnforcementCount, c.countBefore + (c.handOver ? 1 : 0));
+        if (!c.handOver) {
+            EXPECT_TRUE(ord_->flags & kActive);
+            EXPECT_EQ(ord_->f, 1.0);
+            continue;
+        }
+        EXPECT_TRUE(dis_->flags & kActive);
+        EXPECT_EQ(dis_->f, 1.0);
+        EXPECT_FALSE(ord_->flags & kActive);
+        EXPECT_EQ(ord_->f, 0.0);
+        EXPECT_EQ(Gibbs().RefPhase.unchecked(), dis_);
+        EXPECT_TRUE(Gibbs().ExtraIteration);
+        // Back at its start values: the major constituent 1000 times the
+        // other on each sublattice.
+        EXPECT_EQ(ord_->CheckMajorConstituents(), 1);
+        EXPECT_NEAR(ord_->y(0, ord_->GetConstituentPosition(0, a_) - 1), 1000.0 / 1001.0, 1e-12);
+        EXPECT_NEAR(ord_->y(1, ord_->GetConstituentPosition(1, a_) - 1), 1.0 / 1001.0, 1e-12);
+    }
+}
+
+TEST_F(OrderingTwins, RunFromTheStrayPhaseEndsWithTheTwinAlone)
+{
+    // Ordering gains no energy here and costs mixing entropy: the solution
+    // alone is stable with G = RT (x_A ln x_A + x_B ln x_B); ORD, sent back
+    // to its major constituents once, does not return.
+    Prepare(false);
+    ASSERT_LE(Gibbs().CalcEquilibrium(1, 0x10000), 0) << printed_.All();
+    EXPECT_TRUE(dis_->flags & kActive);
+    EXPECT_NEAR(dis_->f, 1.0, 1e-12);
+    EXPECT_FALSE((ord_->flags & kActive) && ord_->f > 0.0);
+    EXPECT_EQ(ord_->MajorEnforcementCount, 1);
+    EXPECT_NEAR(Gibbs().SystemGibbsEnergy, kR * kT * ((1 - kXB) * std::log(1 - kXB) + kXB * std::log(kXB)), 1e-6);
+}
+
 // ---- kinetic precipitates after a run ----
 
 TEST_F(LensTest, AKineticPrecipitateWithAParentGetsItsNucleationDataAfterARun)
@@ -526,13 +662,12 @@ TEST_F(NiCrAl, GammaAndGammaPrimeObeyTheEquilibriumConditions)
     EXPECT_GT(disordered_->f, 0.5);
 
     // Started from other phases alone, solutions and compounds, the run
-    // reaches the same minimum of the total Gibbs energy. Not from LIQUID or
-    // BCC_A2: their runs leave FCC_L12 alone in its disordered state, a
-    // stationary point with the energy of FCC_A1 (so FCC_A1 has no driving
-    // force to join), and the phase alone is the reference phase, which is
-    // never sent back to its major constituents.
+    // reaches the same minimum of the total Gibbs energy. From LIQUID the run
+    // passes through FCC_L12 alone in its disordered state, a stationary
+    // point with the energy of FCC_A1 (which then has no driving force to
+    // join); FCC_L12 as the reference phase hands that state to FCC_A1.
     const double G = g.SystemGibbsEnergy;
-    for (const char* name : {"FCC_A1", "HCP_A3", "BCC_B2", "FCC_L12", "C15_LAVES", "SIGMA", "AL3NI2", "ALCR2"}) {
+    for (const char* name : {"LIQUID", "BCC_A2", "FCC_A1", "HCP_A3", "BCC_B2", "FCC_L12", "C15_LAVES", "SIGMA", "AL3NI2", "ALCR2"}) {
         SCOPED_TRACE(name);
         CVXPhase* start = g.GetPhaseHandleByName(name, true).unchecked();
         ASSERT_TRUE(start);

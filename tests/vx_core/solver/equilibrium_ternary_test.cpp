@@ -341,6 +341,10 @@ const TernaryPoint kTernaryPoints[] = {
     {"FerriteM23C6", 0.20, 0.05, 1000.0, false, {"BCC_A2", "M23C6"}},
     {"FerriteGraphiteM7C3", 0.01, 0.02, 900.0, false, {"BCC_A2", "GRAPHITE", "M7C3"}},
     {"FerriteCementiteM7C3", 0.06, 0.08, 1000.0, true, {"BCC_A2", "CEMENTITE", "M7C3"}},
+    // Ferrite alone at this composition lies inside its own spinodal (Cr and
+    // C cluster): a saddle of the Gibbs energy, from which every carbide that
+    // joins it is drained again by the linearised step.
+    {"FerriteM7C3HighCarbon", 0.10, 0.08, 900.0, true, {"BCC_A2", "M7C3"}},
 };
 
 void PrintTo(const TernaryPoint& p, std::ostream* os) { *os << p.name; }
