@@ -5,6 +5,7 @@
 // written with "*" parameters beside explicit ones).
 #include "../database/thermfkt_support.h"
 #include "../gibbs/gibbs_fixture.h"
+#include "ideal_fixtures.h"
 
 #include "api/vx_core.h"
 #include "gibbs/CVXSolverWorkArea.h"
@@ -24,30 +25,16 @@ namespace {
 
 using vx::test::GibbsTest;
 
-// The gas constant of the engine's energy functions, J/(mol K).
-constexpr double kR = 8.314472145136097;
+using vx::test::kGasConstant;
+using vx::test::kMeltA;
+using vx::test::kMeltB;
+using vx::test::LensAt;
+using vx::test::LensCompositions;
 
-// Ideal LIQUID and SOLID (A,B): G(LIQUID,i) - G(SOLID,i) = 10 (Tm_i - T)
-// with Tm_A = 1000 K, Tm_B = 1200 K; the solids are the reference states.
-QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb"; }
+// Ideal LIQUID and SOLID (A,B); the solids are the reference states.
+QString LensFixture() { return vx::test::SolverFixture("ideal_lens.tdb"); }
 
-double FusionEnergy(double Tm, double T) { return 10.0 * (Tm - T); }
-
-// The two sides of the lens at T: x_B^L = (1 - k_A) / (k_B - k_A) and
-// x_B^S = k_B x_B^L with k_i = exp(dG_i^fus / RT).
-struct LensCompositions
-{
-    double liquidB;
-    double solidB;
-};
-
-LensCompositions Lens(double T)
-{
-    const double kA = std::exp(FusionEnergy(1000.0, T) / (kR * T));
-    const double kB = std::exp(FusionEnergy(1200.0, T) / (kR * T));
-    const double liquidB = (1.0 - kA) / (kB - kA);
-    return {liquidB, kB * liquidB};
-}
+double FusionEnergy(double Tm, double T) { return vx::test::kFusionEntropy * (Tm - T); }
 
 class LensTest : public GibbsTest
 {
@@ -165,9 +152,9 @@ TEST_P(DrivingForceAccumulation, EveryStepCheckAddsTheDrivingForceOfPhasesOutsid
     solid_->AccumulatedDrivingForce = 0.0;
 
     const double yL[2] = {0.3, 0.7}; // A, B
-    const double gLiquid = yL[0] * FusionEnergy(1000.0, T) + yL[1] * FusionEnergy(1200.0, T) +
-                           kR * T * (yL[0] * std::log(yL[0]) + yL[1] * std::log(yL[1]));
-    const double drivingForce = kR * T * std::log(0.5) - gLiquid;
+    const double gLiquid = yL[0] * FusionEnergy(kMeltA, T) + yL[1] * FusionEnergy(kMeltB, T) +
+                           kGasConstant * T * (yL[0] * std::log(yL[0]) + yL[1] * std::log(yL[1]));
+    const double drivingForce = kGasConstant * T * std::log(0.5) - gLiquid;
     ASSERT_LT(drivingForce, -1000.0);
 
     for (int check = 1; check <= 3; ++check) {
@@ -208,7 +195,7 @@ class MajorConstituentEnforcement : public LensTest, public ::testing::WithParam
 TEST_P(MajorConstituentEnforcement, AnActiveSetOnTheWrongSideStartsAgainFromItsStartValues)
 {
     const EnforcementCase& c = GetParam();
-    const LensCompositions lens = Lens(1100.0);
+    const LensCompositions lens = LensAt(1100.0);
     Prepare(1100.0, 0.48, {kActive, 1.0 - c.solidAmount, lens.liquidB}, {c.solidFlags, c.solidAmount, c.solidB});
     ASSERT_EQ(Gibbs().RefPhase.unchecked(), c.solidAmount > 0.5 ? solid_ : liquid_);
     solid_->MajorEnforcementCount = c.countBefore;
@@ -274,7 +261,7 @@ TEST_F(EnforcedRun, APhaseThatStaysOnTheWrongSideIsResetFiveTimesThenReported)
     EXPECT_EQ(printed_.In(vx::io::CalcWarning),
               "*** warning *** major constituents inconsistent in phase /SOLID/ (5x enforced) ...\n");
     // The resets do not spoil the equilibrium.
-    const LensCompositions lens = Lens(1100.0);
+    const LensCompositions lens = LensAt(1100.0);
     EXPECT_NEAR(solid_->x[b_], lens.solidB, 1e-7);
     EXPECT_NEAR(liquid_->x[b_], lens.liquidB, 1e-7);
     EXPECT_NEAR(solid_->f, (0.48 - lens.liquidB) / (lens.solidB - lens.liquidB), 1e-7);
@@ -453,7 +440,7 @@ TEST_F(OrderingTwins, RunFromTheStrayPhaseEndsWithTheTwinAlone)
     EXPECT_NEAR(dis_->f, 1.0, 1e-12);
     EXPECT_FALSE((ord_->flags & kActive) && ord_->f > 0.0);
     EXPECT_EQ(ord_->MajorEnforcementCount, 1);
-    EXPECT_NEAR(Gibbs().SystemGibbsEnergy, kR * kT * ((1 - kXB) * std::log(1 - kXB) + kXB * std::log(kXB)), 1e-6);
+    EXPECT_NEAR(Gibbs().SystemGibbsEnergy, kGasConstant * kT * ((1 - kXB) * std::log(1 - kXB) + kXB * std::log(kXB)), 1e-6);
 }
 
 // ---- kinetic precipitates after a run ----
