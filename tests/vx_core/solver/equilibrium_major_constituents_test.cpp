@@ -6,6 +6,7 @@
 #include "../database/thermfkt_support.h"
 #include "../gibbs/gibbs_fixture.h"
 #include "ideal_fixtures.h"
+#include "step_check_state.h"
 
 #include "api/vx_core.h"
 #include "gibbs/CVXSolverWorkArea.h"
@@ -92,18 +93,7 @@ protected:
             p->f = s.amount;
             SetSiteFractionOfB(p, s.yB);
         }
-        g.LastSwitchedPhase.clear();
-        g.LastActivatedPhase.clear();
-        g.SwitchCount = 0;
-        g.SelectReferencePhase();
-        g.CalcGibbsEnergies();
-        g.CalcSystemChemicalPotentials();
-        g.SetupEquilibriumVariables();
-        CVXSolverWorkArea& w = *g.GetSolverWorkArea();
-        g.GetSystemVector(w.Solution.GetData());
-        g.GetPotentialVector(w.Solution.GetData());
-        x_ = w.Solution.GetData();
-        dx_.assign(static_cast<size_t>(w.Solution.GetSize()), 0.0);
+        vx::test::LoadStepCheckState(g, x_, dx_);
     }
 
     // One step check with a zero step.
@@ -354,18 +344,7 @@ protected:
         g.SetPhaseFlags(dis_, CVXPhase::FlagSuspended, twinSuspended ? 1 : 0);
         for (CVXPhase* p : {dis_, ord_}) p->CalcMoleFractions(2);
         g.ExtraIteration = false;
-        g.LastSwitchedPhase.clear();
-        g.LastActivatedPhase.clear();
-        g.SwitchCount = 0;
-        g.SelectReferencePhase();
-        g.CalcGibbsEnergies();
-        g.CalcSystemChemicalPotentials();
-        g.SetupEquilibriumVariables();
-        CVXSolverWorkArea& w = *g.GetSolverWorkArea();
-        g.GetSystemVector(w.Solution.GetData());
-        g.GetPotentialVector(w.Solution.GetData());
-        x_ = w.Solution.GetData();
-        dx_.assign(static_cast<size_t>(w.Solution.GetSize()), 0.0);
+        vx::test::LoadStepCheckState(g, x_, dx_);
         ASSERT_EQ(g.RefPhase.unchecked(), ord_);
         ASSERT_EQ(ord_->CheckMajorConstituents(), 0);
     }

@@ -1,6 +1,7 @@
 // The phase-set control of the equilibrium Newton run, rule by rule, on the
 // simple eutectic of two pure solids SOLA, SOLB and an ideal LIQUID.
 #include "../gibbs/gibbs_fixture.h"
+#include "step_check_state.h"
 
 #include "api/vx_core.h"
 #include "gibbs/CVXSolverWorkArea.h"
@@ -65,19 +66,8 @@ protected:
             p->f = f;
         }
         for (CVXPhase* p : suspended) p->flags |= CVXPhase::FlagSuspended;
-        g.LastSwitchedPhase.clear();
-        g.LastActivatedPhase.clear();
-        g.SwitchCount = 0;
         g.ExtraIteration = false;
-        g.SelectReferencePhase();
-        g.CalcGibbsEnergies();
-        g.CalcSystemChemicalPotentials();
-        g.SetupEquilibriumVariables();
-        CVXSolverWorkArea& w = *g.GetSolverWorkArea();
-        g.GetSystemVector(w.Solution.GetData());
-        g.GetPotentialVector(w.Solution.GetData());
-        x_ = w.Solution.GetData();
-        dx_.assign(static_cast<size_t>(w.Solution.GetSize()), 0.0);
+        vx::test::LoadStepCheckState(g, x_, dx_);
     }
 
     void SetLiquidB(double xB)
