@@ -156,23 +156,17 @@ int CVXGibbs::CopyPrecipitationDomains(CVXGibbs& source)
 
         // The solute traps of the matrix, field by field; each trap phase is
         // looked up again by the stored name among this system's phases.
-        const std::vector<struct_Solute_Trap>& sourceTraps = from->matrixPhase.unchecked()->KinMgr.soluteTraps;
-        std::vector<struct_Solute_Trap>& traps = matrix->KinMgr.soluteTraps;
+        const std::vector<struct_Solute_Trap>& sourceTraps = from->matrixPhase.unchecked()->KinMgr.fsd_traps;
+        std::vector<struct_Solute_Trap>& traps = matrix->KinMgr.fsd_traps;
         traps.resize(sourceTraps.size());
         for (size_t t = 0; t < traps.size(); ++t) {
             struct_Solute_Trap& trap = traps[t];
             const struct_Solute_Trap& s = sourceTraps[t];
-            trap.active = s.active;
-            trap.element = s.element;
-            trap.kind = s.kind;
-            trap.energy = s.energy;
-            trap.occupancyFactor = s.occupancyFactor;
-            trap.siteDensity = s.siteDensity;
+            trap.CopyValuesFrom(s);
             for (size_t e = 0; e < std::size(trap.expressions); ++e) {
                 if (!trap.expressions[e].GetContext()) trap.expressions[e].SetContext(this);
                 trap.expressions[e] = s.expressions[e];
             }
-            trap.phaseName = s.phaseName;
             CVXPhase* const trapPhase = GetPhaseHandleByName(s.phaseName.GetString(), true).unchecked();
             trap.phase = trapPhase;
             if (trapPhase) trap.phaseName = trapPhase->GetName(0).toLatin1().constData();

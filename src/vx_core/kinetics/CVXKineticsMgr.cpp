@@ -159,20 +159,14 @@ int CVXKineticsMgr::CopyFrom(const CVXKineticsMgr& other)
     for (int k = 0; k < 2; ++k) clsValues[k] = other.clsValues[k];
     elementFactorScalars[0] = other.elementFactorScalars[0];
     elementFactorScalars[1] = other.elementFactorScalars[1];
-    soluteTraps.clear();
-    for (const struct_Solute_Trap& trap : other.soluteTraps) {
-        struct_Solute_Trap& copy = soluteTraps.emplace_back();
-        copy.active = trap.active;
-        copy.element = trap.element;
-        copy.kind = trap.kind;
-        copy.energy = trap.energy;
-        copy.occupancyFactor = trap.occupancyFactor;
-        copy.siteDensity = trap.siteDensity;
+    fsd_traps.clear();
+    for (const struct_Solute_Trap& trap : other.fsd_traps) {
+        struct_Solute_Trap& copy = fsd_traps.emplace_back();
+        copy.CopyValuesFrom(trap);
         for (int i = 0; i < 4; ++i) {
             copy.expressions[i].SetContext(gibbs_);
             copy.expressions[i] = trap.expressions[i];
         }
-        copy.phaseName = trap.phaseName;
         copy.phase = trap.phase.unchecked();
     }
     soluteTrapModel = other.soluteTrapModel;

@@ -30,6 +30,30 @@ struct struct_Solute_Trap
     CVXFunction expressions[4];
     CVXString phaseName; // the trap phase, by name
     common::null::Tracker<CVXPhase> phase;
+    // What the trap partition keeps of the trap: its trapping-site code, the
+    // partitioning ratio y_T / y_L, the site fraction on the trap's sites and
+    // the effective trap density (y_T times it is the trap's mole fraction).
+    int trap_site = -1;
+    double trap_partitioning_ratio = 1.0;
+    double y_T = 0.0;
+    double effective_trap_density = 0.0;
+
+    // Copies every value but the expressions and the trap-phase reference,
+    // which belong to the Gibbs system that holds the trap.
+    void CopyValuesFrom(const struct_Solute_Trap& s)
+    {
+        active = s.active;
+        element = s.element;
+        kind = s.kind;
+        energy = s.energy;
+        occupancyFactor = s.occupancyFactor;
+        siteDensity = s.siteDensity;
+        phaseName = s.phaseName;
+        trap_site = s.trap_site;
+        trap_partitioning_ratio = s.trap_partitioning_ratio;
+        y_T = s.y_T;
+        effective_trap_density = s.effective_trap_density;
+    }
 };
 
 // A coupled pair of elements on one sublattice whose pair fraction p enters
@@ -173,7 +197,7 @@ public:
     // composition; returns 1.
     int StoreNucleusComposition(const double* values, int count);
 
-    int GetNumSoluteTraps() const { return static_cast<int>(soluteTraps.size()); }
+    int GetNumSoluteTraps() const { return static_cast<int>(fsd_traps.size()); }
     int GetNumCoupledPairs() const { return static_cast<int>(trapSystems.size()); }
 
     // ---- data ----
@@ -207,7 +231,7 @@ public:
     std::vector<double> clsValues[2];           // with the cluster-energy lists
     double elementFactorScalars[2] = {0.0, 0.0};
 
-    std::vector<struct_Solute_Trap> soluteTraps;
+    std::vector<struct_Solute_Trap> fsd_traps;
     int soluteTrapModel = 0; // 1: separate trap unknowns; 3: no trap marking
     std::vector<struct_trap_system> trapSystems;
 
@@ -264,17 +288,6 @@ public:
         double lattice_sites_second = 0.0;
         double trap_sites_second = 0.0;
     };
-    struct SoluteTrapState
-    {
-        double trap_partitioning_ratio = 0.0;
-        // What the trap listing shows of a trap: the trapped element, the
-        // trapping-site code, the site fraction on the trap's sites and the
-        // effective trap density (y_T times it is the trap's mole fraction).
-        int element = -1;
-        int trap_site = -1;
-        double y_T = 0.0;
-        double effective_trap_density = 0.0;
-    };
 
     // Columns of the size-class matrices: the leading ones and the nucleus composition.
     int GetNumSizeClassColumns() const
@@ -309,7 +322,6 @@ public:
     double GetSubgrainDiameter() const { return subgrain_diameter; }
 
     std::vector<CouplePairState> couples_pairs;
-    std::vector<SoluteTrapState> fsd_traps;
     std::vector<double> FE_0; // per element
     double X_Va_act = 0.0;
     double X_Va_lat = 0.0;

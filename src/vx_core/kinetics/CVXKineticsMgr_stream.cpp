@@ -88,8 +88,8 @@ bool CVXKineticsMgr::Write(ChunkedDataStream& stream) const
         for (const CVXFunction& e : list) e.Write(stream);
     }
 
-    s << static_cast<qint32>(soluteTraps.size());
-    for (const struct_Solute_Trap& trap : soluteTraps) {
+    s << static_cast<qint32>(fsd_traps.size());
+    for (const struct_Solute_Trap& trap : fsd_traps) {
         s << qint32(trap.active) << qint32(trap.element) << qint32(trap.kind) << trap.energy << trap.occupancyFactor
           << trap.siteDensity;
         for (const CVXFunction& e : trap.expressions) e.Write(stream);
@@ -155,7 +155,7 @@ bool CVXKineticsMgr::Read(ChunkedDataStream& stream)
             return false;
     }
 
-    if (!ReadList(stream, soluteTraps, kMinSoluteTrapBytes, [&](struct_Solute_Trap& trap) {
+    if (!ReadList(stream, fsd_traps, kMinSoluteTrapBytes, [&](struct_Solute_Trap& trap) {
             trap.active = record::read<qint32>(stream);
             trap.element = record::read<qint32>(stream);
             trap.kind = record::read<qint32>(stream);
@@ -220,7 +220,7 @@ void CVXKineticsMgr::FinishRead()
 {
     SetGibbs(gibbs_);
     interfaceEnergy.SetContext(gibbs_);
-    for (struct_Solute_Trap& trap : soluteTraps)
+    for (struct_Solute_Trap& trap : fsd_traps)
         for (CVXFunction& e : trap.expressions) e.SetContext(gibbs_);
     for (const auto& slip : slipSystems) slip->Expression.SetContext(gibbs_);
 }
@@ -234,7 +234,7 @@ void CVXKineticsMgr::BindPhaseNames()
     bind(small_cluster_phase, smallClusterPhaseName, hasSmallClusterPhaseName);
     bind(sol_trap_phase, solTrapPhaseName, hasSolTrapPhaseName);
     bind(KineticMatrix, kineticMatrixName, hasKineticMatrixName);
-    for (struct_Solute_Trap& trap : soluteTraps) bind(trap.phase, trap.phaseName, true);
+    for (struct_Solute_Trap& trap : fsd_traps) bind(trap.phase, trap.phaseName, true);
     PrecDomain = hasPrecDomainName ? gibbs_->GetPrecipitationDomain(
                                          gibbs_->GetPrecipitationDomainIndex(precDomainName.GetString()))
                                    : nullptr;

@@ -385,7 +385,7 @@ void SetupTraps(CVXPhase& ph)
         ph.TrapElement[e] = 0;
     const CVXPrecipitationDomain* domain = ph.KinMgr.PrecDomain;
     if (domain) {
-        for (const struct_Solute_Trap& trap : ph.KinMgr.soluteTraps) {
+        for (const struct_Solute_Trap& trap : ph.KinMgr.fsd_traps) {
             const int e = trap.element;
             if (!trap.active || e < 0 || e >= numElements || !ph.HasConstituent(e)) continue;
             ph.TrapFactor = domain->ReciprocalRegularSiteFraction != 0.0 ? 1.0 / domain->ReciprocalRegularSiteFraction
@@ -424,7 +424,7 @@ void AddTrapTerms(CVXPhase& ph, Configuration& conf)
     const bool follow = !ph.Gibbs || ph.Gibbs->TrapsFollowSiteFractions;
     const double phi0 = ph.TrapFactor;
     const int kinds = std::clamp(static_cast<int>(ph.NumTrapKinds), 0, kMaxTrapKinds);
-    const std::vector<struct_Solute_Trap>& traps = ph.KinMgr.soluteTraps;
+    const std::vector<struct_Solute_Trap>& traps = ph.KinMgr.fsd_traps;
 
     const auto trapped = [&](int e) { return e >= 0 && e < ph.TrapElement.GetSize() && ph.TrapElement[e] != 0; };
     const auto factor = [&](int e) { return trapped(e) && e < ph.TrapValues.GetSize() ? ph.TrapValues[e] : 1.0; };

@@ -393,7 +393,7 @@ int CVXPhase::SetupVariableIndex(int start)
                 // The mark tells whether the element has an active trap of
                 // its own, whatever the order of the trap records.
                 TrapElement[el] = 0;
-                for (const struct_Solute_Trap& trap : KinMgr.soluteTraps) {
+                for (const struct_Solute_Trap& trap : KinMgr.fsd_traps) {
                     if (trap.element != el || !trap.active) continue;
                     trapped = true;
                     if (domain) {

@@ -16,7 +16,7 @@
 namespace vx::states {
 namespace {
 
-using Trap = CVXKineticsMgr::SoluteTrapState;
+using Trap = struct_Solute_Trap;
 using CouplePair = CVXKineticsMgr::CouplePairState;
 
 constexpr const char* kValue = "%.08e\t";

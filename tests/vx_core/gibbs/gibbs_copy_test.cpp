@@ -137,10 +137,10 @@ TEST_F(GibbsCopy, DomainsAreRebuiltOnTheTargetsPhases)
         domain->SettingsValue2 = 0.5;
     }
     liquid->KinMgr.PrecDomain = Gibbs().GetPrecipitationDomain(0);
-    liquid->KinMgr.soluteTraps.resize(2);
-    liquid->KinMgr.soluteTraps[0].energy = -20000.0;
-    liquid->KinMgr.soluteTraps[0].phaseName = "SOLID";
-    liquid->KinMgr.soluteTraps[1].phaseName = "NONE";
+    liquid->KinMgr.fsd_traps.resize(2);
+    liquid->KinMgr.fsd_traps[0].energy = -20000.0;
+    liquid->KinMgr.fsd_traps[0].phaseName = "SOLID";
+    liquid->KinMgr.fsd_traps[1].phaseName = "NONE";
 
     CVXNode* const node = NewNode("n");
     ASSERT_TRUE(node) << printed_.All();
@@ -160,10 +160,10 @@ TEST_F(GibbsCopy, DomainsAreRebuiltOnTheTargetsPhases)
     }
     // The node's liquid joins the domain of the default liquid's name.
     EXPECT_EQ(nodeLiquid->KinMgr.PrecDomain, copy.PrecipitationDomains[0]);
-    ASSERT_EQ(nodeLiquid->KinMgr.soluteTraps.size(), 2u);
-    EXPECT_EQ(nodeLiquid->KinMgr.soluteTraps[0].energy, -20000.0);
-    EXPECT_EQ(nodeLiquid->KinMgr.soluteTraps[0].phase.unchecked(), nodeSolid);
-    EXPECT_EQ(nodeLiquid->KinMgr.soluteTraps[1].phase.unchecked(), nullptr);
+    ASSERT_EQ(nodeLiquid->KinMgr.fsd_traps.size(), 2u);
+    EXPECT_EQ(nodeLiquid->KinMgr.fsd_traps[0].energy, -20000.0);
+    EXPECT_EQ(nodeLiquid->KinMgr.fsd_traps[0].phase.unchecked(), nodeSolid);
+    EXPECT_EQ(nodeLiquid->KinMgr.fsd_traps[1].phase.unchecked(), nullptr);
 
     // A domain whose matrix the target lacks is left out.
     std::unique_ptr<CVXGibbs> solidOnly = SystemWith({"SOLID"});

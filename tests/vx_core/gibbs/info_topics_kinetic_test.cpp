@@ -60,9 +60,9 @@ protected:
         solid_->KinMgr.isPrecipitate = true;
     }
 
-    CVXKineticsMgr::SoluteTrapState& AddTrap(int element, int site)
+    struct_Solute_Trap& AddTrap(int element, int site)
     {
-        CVXKineticsMgr::SoluteTrapState& trap = liquid_->KinMgr.fsd_traps.emplace_back();
+        struct_Solute_Trap& trap = liquid_->KinMgr.fsd_traps.emplace_back();
         trap.element = element;
         trap.trap_site = site;
         return trap;
@@ -132,11 +132,11 @@ TEST_F(KineticInfoTopics, SoluteTrapTableOfTwoTrapsAndACouplePair)
     domain_->y_L[static_cast<size_t>(b_)] = 0.5;
     liquid_->KinMgr.X_Va_act = 1e-6;
 
-    CVXKineticsMgr::SoluteTrapState& onPair = AddTrap(b_, 1052);
+    struct_Solute_Trap& onPair = AddTrap(b_, 1052);
     onPair.trap_partitioning_ratio = 4.0;
     onPair.y_T = 0.8;
     onPair.effective_trap_density = 0.15; // X_T = 0.8 * 0.15 = 0.12
-    CVXKineticsMgr::SoluteTrapState& onDislocations = AddTrap(a_, 1000);
+    struct_Solute_Trap& onDislocations = AddTrap(a_, 1000);
     onDislocations.trap_partitioning_ratio = 2.0;
     onDislocations.y_T = 0.5;
     onDislocations.effective_trap_density = 0.05; // X_T = 0.025

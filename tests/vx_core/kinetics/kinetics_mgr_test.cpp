@@ -39,7 +39,7 @@ TEST_F(KineticsMgrTest, RecordRoundTripAndNameBinding)
     kin.expressions[CVXKineticsMgr::YoungsModulus].SetFuncDesc("210e9", &Gibbs());
     kin.elementLists[CVXKineticsMgr::SssCoefficient].resize(2);
     kin.elementLists[CVXKineticsMgr::SssCoefficient][1].SetFuncDesc("1.5", &Gibbs());
-    struct_Solute_Trap& trap = kin.soluteTraps.emplace_back();
+    struct_Solute_Trap& trap = kin.fsd_traps.emplace_back();
     trap.active = 1;
     trap.element = 1;
     trap.energy = -25000.0;
@@ -93,10 +93,10 @@ TEST_F(KineticsMgrTest, RecordRoundTripAndNameBinding)
     ASSERT_EQ(copy.elementLists[CVXKineticsMgr::SssCoefficient].size(), 2u);
     EXPECT_DOUBLE_EQ(copy.elementLists[CVXKineticsMgr::SssCoefficient][1].GetCurrentValue(), 1.5);
     ASSERT_EQ(copy.GetNumSoluteTraps(), 1);
-    EXPECT_EQ(copy.soluteTraps[0].energy, -25000.0);
-    EXPECT_EQ(copy.soluteTraps[0].siteDensity, 1e-4);
-    EXPECT_DOUBLE_EQ(copy.soluteTraps[0].expressions[2].GetCurrentValue(), 3.0);
-    EXPECT_EQ(copy.soluteTraps[0].phase.unchecked(), phases_[2]);
+    EXPECT_EQ(copy.fsd_traps[0].energy, -25000.0);
+    EXPECT_EQ(copy.fsd_traps[0].siteDensity, 1e-4);
+    EXPECT_DOUBLE_EQ(copy.fsd_traps[0].expressions[2].GetCurrentValue(), 3.0);
+    EXPECT_EQ(copy.fsd_traps[0].phase.unchecked(), phases_[2]);
     EXPECT_EQ(copy.soluteTrapModel, 1);
     ASSERT_EQ(copy.GetNumCoupledPairs(), 1);
     EXPECT_EQ(copy.trapSystems[0].weight, 0.5);

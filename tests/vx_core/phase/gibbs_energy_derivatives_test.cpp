@@ -97,7 +97,7 @@ protected:
             double energy, occupancy, density;
         } traps[] = {{0, 20000.0, 1.5, 0.03}, {1, 10000.0, 0.7, 0.02}};
         for (const auto& t : traps) {
-            struct_Solute_Trap& trap = ph.KinMgr.soluteTraps.emplace_back();
+            struct_Solute_Trap& trap = ph.KinMgr.fsd_traps.emplace_back();
             trap.active = 1;
             trap.element = sys_.El("C");
             trap.kind = t.kind;
