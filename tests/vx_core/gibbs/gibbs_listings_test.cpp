@@ -294,14 +294,23 @@ TEST_F(Listings, TopicsReachTheListings)
     EXPECT_NE(printed_.In(vx::io::Message).find("Tracer diffusion data D*"), std::string::npos);
 
     // The derivative checks, each with the listing the phase writes itself.
-    using Check = void (CVXPhase::*)(CVXString&, int);
-    const std::pair<int, Check> checks[] = {{102, &CVXPhase::CheckGibbsEnergyDerivatives},
-                                            {103, &CVXPhase::CheckDrivingForceDerivatives},
-                                            {104, &CVXPhase::CheckChemicalPotentialDerivatives},
-                                            {105, &CVXPhase::CheckMoleFractionDerivatives}};
-    for (const auto& [topic, check] : checks) {
+    // (Plain functions rather than member-function pointers: GCC 12 with the
+    // undefined-behaviour sanitizer miscompiles a call through a member
+    // pointer on a fixture member.)
+    struct CheckTopic
+    {
+        int topic;
+        void (*check)(CVXPhase&, CVXString&);
+    };
+    const CheckTopic checks[] = {
+            {102, [](CVXPhase& p, CVXString& out) { p.CheckGibbsEnergyDerivatives(out, -1); }},
+            {103, [](CVXPhase& p, CVXString& out) { p.CheckDrivingForceDerivatives(out, -1); }},
+            {104, [](CVXPhase& p, CVXString& out) { p.CheckChemicalPotentialDerivatives(out, -1); }},
+            {105, [](CVXPhase& p, CVXString& out) { p.CheckMoleFractionDerivatives(out, -1); }}};
+    for (const CheckTopic& c : checks) {
+        const int topic = c.topic;
         CVXString listing;
-        (beta_->*check)(listing, -1);
+        c.check(*beta_, listing);
         ASSERT_GT(listing.GetLength(), 0) << topic;
         printed_.Clear();
         Gibbs().SendInfoOn(nullptr, topic, "BETA", nullptr, -1, 0);
