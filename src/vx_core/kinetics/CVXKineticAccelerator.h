@@ -2,6 +2,8 @@
 
 #include "null_tracker.h"
 
+#include <QString>
+
 #include <vector>
 
 class CVXGibbs;
@@ -16,7 +18,7 @@ struct struct_kin_acc_data
     int loops = 0;
     // The phase whose accelerator entry at this record's position limited
     // the step; empty when none did.
-    common::null::Tracker<CVXPhase> phase;
+    common::null::Tracker<CVXPhase> phase{[] { return QStringLiteral("accelerator record phase"); }};
 };
 
 // The kinetic accelerator of a Gibbs system: a history of time-step records,

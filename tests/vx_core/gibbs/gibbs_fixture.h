@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -111,6 +112,21 @@ protected:
         std::vector<CVXPhase*> phases;
         for (CVXPhase* p = Gibbs().PhaseList.unchecked(); p; p = p->Next.unchecked()) phases.push_back(p);
         return phases;
+    }
+
+    // Calculates the equilibrium again with `start` as the only active phase
+    // (all others inactive and empty) and expects the total Gibbs energy G of
+    // the minimum found before: another start reaches the same equilibrium.
+    void ExpectSameMinimumFrom(CVXPhase& start, double G)
+    {
+        for (CVXPhase* phase : Phases()) {
+            phase->flags &= ~static_cast<std::uint32_t>(CVXPhase::FlagActive);
+            phase->f = 0.0;
+        }
+        start.flags |= CVXPhase::FlagActive;
+        start.f = 1.0;
+        ASSERT_LE(Gibbs().CalcEquilibrium(1, 0x10000), 0) << printed_.All();
+        EXPECT_NEAR(Gibbs().SystemGibbsEnergy, G, 1e-8 * std::fabs(G));
     }
 
     QTemporaryDir dir_;

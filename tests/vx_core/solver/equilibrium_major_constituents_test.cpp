@@ -637,14 +637,7 @@ TEST_F(NiCrAl, GammaAndGammaPrimeObeyTheEquilibriumConditions)
         SCOPED_TRACE(name);
         CVXPhase* start = g.GetPhaseHandleByName(name, true).unchecked();
         ASSERT_TRUE(start);
-        for (CVXPhase* phase : Phases()) {
-            phase->flags &= ~static_cast<std::uint32_t>(CVXPhase::FlagActive);
-            phase->f = 0.0;
-        }
-        start->flags |= CVXPhase::FlagActive;
-        start->f = 1.0;
-        ASSERT_LE(g.CalcEquilibrium(1, 0x10000), 0) << printed_.All();
-        EXPECT_NEAR(g.SystemGibbsEnergy, G, 1e-8 * std::fabs(G));
+        ExpectSameMinimumFrom(*start, G);
     }
 }
 
