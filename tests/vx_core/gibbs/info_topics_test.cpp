@@ -2,6 +2,7 @@
 // phase summaries, and the equation-system listings against the layout of
 // the solver vector and forward differences.
 #include "gibbs_fixture.h"
+#include "../solver/ideal_fixtures.h"
 
 #include "database/CVXDataMgr.h"
 #include "gibbs/CVXSolverWorkArea.h"
@@ -23,8 +24,6 @@ using vx::test::GibbsTest;
 
 constexpr int kSystemLinked = 0x10000;
 
-QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb"; }
-
 std::vector<std::string> Names(CVXGibbs& g)
 {
     myCArray<CVXString> names;
@@ -36,16 +35,13 @@ std::vector<std::string> Names(CVXGibbs& g)
 
 // The ideal lens at 1100 K and x_B = 0.5 with LIQUID (0.7) and SOLID (0.3)
 // active at equal site fractions.
-class InfoTopics : public GibbsTest
+class InfoTopics : public vx::test::IdealLensTest
 {
 protected:
     void SetUp() override
     {
-        GibbsTest::SetUp();
-        ASSERT_TRUE(Read(LensFixture(), {"VA", "A", "B"}, "A")) << printed_.All();
-        liquid_ = Gibbs().GetPhaseHandleByName("LIQUID", true).unchecked();
-        solid_ = Gibbs().GetPhaseHandleByName("SOLID", true).unchecked();
-        ASSERT_TRUE(liquid_ && solid_);
+        IdealLensTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(Gibbs().SetTotalAmountOfElementByName("B", 0.5, false, 1));
         Gibbs().SetTemperature(1100.0, true);
         Start(liquid_, 0.7);
@@ -79,9 +75,6 @@ protected:
     }
 
     std::string Message() const { return printed_.In(vx::io::Message); }
-
-    CVXPhase* liquid_ = nullptr;
-    CVXPhase* solid_ = nullptr;
 };
 
 TEST_F(InfoTopics, UnlistedTopicsAnswerNotAvailable)

@@ -26,8 +26,6 @@ constexpr int kStatusOnly = 0x20000;
 constexpr int kNormal = 0x40000;
 constexpr int kShort = 0x80000;
 
-QString LensFixture() { return vx::test::SolverFixture("ideal_lens.tdb"); }
-
 std::string Format(const char* format, auto... args)
 {
     char text[400];
@@ -54,19 +52,14 @@ private:
 
 // The ideal lens at 1100 K and x_B = 0.5, between both melting points:
 // liquid and solid coexist.
-class IdealLens : public GibbsTest
+class IdealLens : public vx::test::IdealLensTest
 {
 protected:
     void SetUp() override
     {
-        GibbsTest::SetUp();
-        ASSERT_TRUE(Read(LensFixture(), {"VA", "A", "B"}, "A")) << printed_.All();
+        IdealLensTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(App().IsFlagSet(CVX_coreApp::SystemLinked));
-        liquid_ = Gibbs().GetPhaseHandleByName("LIQUID", true).unchecked();
-        solid_ = Gibbs().GetPhaseHandleByName("SOLID", true).unchecked();
-        ASSERT_TRUE(liquid_ && solid_);
-        a_ = Gibbs().GetElementIndex("A");
-        b_ = Gibbs().GetElementIndex("B");
         ASSERT_TRUE(Gibbs().SetTotalAmountOfElementByName("B", 0.5, false, 1));
         ASSERT_DOUBLE_EQ(Gibbs().Elements[a_].MoleFraction, 0.5);
         Gibbs().SetTemperature(1100.0, true);
@@ -86,10 +79,6 @@ protected:
         p->CalcMoleFractions(2);
     }
 
-    CVXPhase* liquid_ = nullptr;
-    CVXPhase* solid_ = nullptr;
-    int a_ = -1;
-    int b_ = -1;
 };
 
 TEST_F(IdealLens, TwoPhaseEquilibriumMatchesTheClosedForm)

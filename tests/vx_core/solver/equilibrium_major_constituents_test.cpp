@@ -32,25 +32,15 @@ using vx::test::kMeltB;
 using vx::test::LensAt;
 using vx::test::LensCompositions;
 
-// Ideal LIQUID and SOLID (A,B); the solids are the reference states.
-QString LensFixture() { return vx::test::SolverFixture("ideal_lens.tdb"); }
-
 double FusionEnergy(double Tm, double T) { return vx::test::kFusionEntropy * (Tm - T); }
 
-class LensTest : public GibbsTest
+class LensTest : public vx::test::IdealLensTest
 {
 protected:
     void SetUp() override
     {
-        GibbsTest::SetUp();
-        ASSERT_TRUE(Read(LensFixture(), {"VA", "A", "B"}, "A")) << printed_.All();
-        liquid_ = Gibbs().GetPhaseHandleByName("LIQUID", true).unchecked();
-        solid_ = Gibbs().GetPhaseHandleByName("SOLID", true).unchecked();
-        ASSERT_TRUE(liquid_ && solid_);
-        a_ = Gibbs().GetElementIndex("A");
-        b_ = Gibbs().GetElementIndex("B");
-        ASSERT_GE(a_, 0);
-        ASSERT_GE(b_, 0);
+        IdealLensTest::SetUp();
+        if (HasFatalFailure()) return;
         // The solid is meant to be A-rich.
         ASSERT_EQ(Gibbs().SetPhaseMajorConstituents(solid_, ":A%:"), 1) << printed_.All();
         // A leftover user break of an earlier run would end every addition scan.
@@ -104,10 +94,6 @@ protected:
         return Gibbs().CheckNewtonStep(x_, dx_.data(), n, m, 5);
     }
 
-    CVXPhase* liquid_ = nullptr;
-    CVXPhase* solid_ = nullptr;
-    int a_ = -1;
-    int b_ = -1;
     double* x_ = nullptr;
     std::vector<double> dx_;
 };

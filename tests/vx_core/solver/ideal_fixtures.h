@@ -6,6 +6,8 @@
 // Tm_B = 1200 K; "ideal_lens.tdb" has one solid solution SOLID (A,B),
 // "simple_eutectic.tdb" the pure solids SOLA and SOLB.
 
+#include "../gibbs/gibbs_fixture.h"
+
 #include <QString>
 
 #include <cmath>
@@ -45,5 +47,29 @@ inline LensCompositions LensAt(double T)
     const double liquidB = (1.0 - kA) / (kB - kA);
     return {liquidB, kB * liquidB};
 }
+
+// The lens read into the default system (reference element A), with its two
+// phases and the indices of A and B.
+class IdealLensTest : public GibbsTest
+{
+protected:
+    void SetUp() override
+    {
+        GibbsTest::SetUp();
+        ASSERT_TRUE(Read(SolverFixture("ideal_lens.tdb"), {"VA", "A", "B"}, "A")) << printed_.All();
+        liquid_ = Gibbs().GetPhaseHandleByName("LIQUID", true).unchecked();
+        solid_ = Gibbs().GetPhaseHandleByName("SOLID", true).unchecked();
+        ASSERT_TRUE(liquid_ && solid_);
+        a_ = Gibbs().GetElementIndex("A");
+        b_ = Gibbs().GetElementIndex("B");
+        ASSERT_GE(a_, 0);
+        ASSERT_GE(b_, 0);
+    }
+
+    CVXPhase* liquid_ = nullptr;
+    CVXPhase* solid_ = nullptr;
+    int a_ = -1;
+    int b_ = -1;
+};
 
 } // namespace vx::test

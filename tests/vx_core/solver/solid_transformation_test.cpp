@@ -3,6 +3,7 @@
 // forms, the mass balance of the amount transfer and the restoration of the
 // system after a failed inner equilibrium.
 #include "../gibbs/gibbs_fixture.h"
+#include "ideal_fixtures.h"
 
 #include "solver/CVXSolidTransformation.h"
 
@@ -22,19 +23,13 @@ namespace {
 
 using vx::test::GibbsTest;
 
-QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb"; }
-
-class SolidTransformation : public GibbsTest
+class SolidTransformation : public vx::test::IdealLensTest
 {
 protected:
     void SetUp() override
     {
-        GibbsTest::SetUp();
-        ASSERT_TRUE(Read(LensFixture(), {"VA", "A", "B"}, "A")) << printed_.All();
-        liquid_ = Gibbs().GetPhaseHandleByName("LIQUID", true).unchecked();
-        solid_ = Gibbs().GetPhaseHandleByName("SOLID", true).unchecked();
-        ASSERT_TRUE(liquid_ && solid_);
-        b_ = Gibbs().GetElementIndex("B");
+        IdealLensTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(Gibbs().SetTotalAmountOfElementByName("B", 0.5, false, 1));
         Gibbs().SetTemperature(1100.0, true);
         printed_.Clear();
@@ -44,7 +39,7 @@ protected:
     void Compose(CVXPhase* p, double xB, double amount)
     {
         p->y(0, p->GetConstituentPosition(0, b_) - 1) = xB;
-        p->y(0, p->GetConstituentPosition(0, Gibbs().GetElementIndex("A")) - 1) = 1.0 - xB;
+        p->y(0, p->GetConstituentPosition(0, a_) - 1) = 1.0 - xB;
         p->CalcMoleFractions(1);
         p->f = amount;
     }
@@ -54,9 +49,6 @@ protected:
         return Gibbs().CreateNewCompositionSet(source, kind, nullptr, nullptr, {}).unchecked();
     }
 
-    CVXPhase* liquid_ = nullptr;
-    CVXPhase* solid_ = nullptr;
-    int b_ = -1;
 };
 
 TEST_F(SolidTransformation, NewRecordsHaveTheDefaultsAndUniqueNames)
