@@ -1,6 +1,7 @@
 // Composition tables of a Gibbs system (units, activation, removal,
 // properties) and composition files (save, read, view, malformed files).
 
+#include "element_system.h"
 #include "gibbs_fixture.h"
 
 #include "text_helpers.h"
@@ -15,32 +16,21 @@ namespace {
 
 using vx::test::GibbsTest;
 
-// Molar masses (IUPAC), g/mol.
-constexpr double kMassFe = 55.845;
-constexpr double kMassC = 12.011;
-constexpr double kMassCr = 51.996;
+using vx::test::kMassC;
+using vx::test::kMassCr;
+using vx::test::kMassFe;
+using vx::test::w;
+using vx::test::x;
 
 // A system without phases holding the elements (name, molar mass), the
 // reference element and the mole fractions of the others.
 void setElements(CVXGibbs& gibbs, std::initializer_list<std::pair<const char*, double>> elements,
                  const char* reference, std::initializer_list<std::pair<const char*, double>> fractions)
 {
-    gibbs.Elements.SetSize(0);
-    for (const auto& [name, mass] : elements) {
-        CVXDBElement record;
-        CopyString(record.Name, CVXDBElement::kNameSize, name);
-        record.Mass = mass;
-        gibbs.Elements.SetAtGrow(gibbs.Elements.GetSize(), record);
-    }
-    gibbs.NumSelectedElements = gibbs.Elements.GetSize();
-    gibbs.VacancyIndex = gibbs.GetElementIndex("VA");
-    gibbs.ReferenceElement = reference ? gibbs.GetElementIndex(reference) : -1;
-    for (const auto& [name, x] : fractions) gibbs.Elements[gibbs.GetElementIndex(name)].MoleFraction = x;
+    vx::test::setElements(gibbs, elements, reference);
+    for (const auto& [name, fraction] : fractions) gibbs.Elements[gibbs.GetElementIndex(name)].MoleFraction = fraction;
     gibbs.UpdateComposition(2);
 }
-
-double x(const CVXGibbs& g, const char* name) { return g.Elements[g.GetElementIndex(name)].MoleFraction; }
-double w(const CVXGibbs& g, const char* name) { return g.Elements[g.GetElementIndex(name)].WeightPercent; }
 
 std::vector<double> tableValues(const CVXGibbs& g, int table)
 {

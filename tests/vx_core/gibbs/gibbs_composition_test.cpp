@@ -1,6 +1,7 @@
 // Composition of a Gibbs system: the units, the adjust modes, u-fractions,
 // the default composition, composition controls and the stream block.
 
+#include "element_system.h"
 #include "gibbs_fixture.h"
 
 #include "ChunkedDataStream.h"
@@ -16,28 +17,12 @@ namespace {
 
 using vx::test::GibbsTest;
 
-constexpr double kMassFe = 55.845;
-constexpr double kMassC = 12.011;
-constexpr double kMassCr = 51.996;
-
-// A system without phases holding the given elements (name, molar mass).
-void setElements(CVXGibbs& gibbs, std::initializer_list<std::pair<const char*, double>> elements,
-                 const char* reference)
-{
-    gibbs.Elements.SetSize(0);
-    for (const auto& [name, mass] : elements) {
-        CVXDBElement record;
-        CopyString(record.Name, CVXDBElement::kNameSize, name);
-        record.Mass = mass;
-        gibbs.Elements.SetAtGrow(gibbs.Elements.GetSize(), record);
-    }
-    gibbs.NumSelectedElements = gibbs.Elements.GetSize();
-    gibbs.VacancyIndex = gibbs.GetElementIndex("VA");
-    gibbs.ReferenceElement = reference ? gibbs.GetElementIndex(reference) : -1;
-}
-
-double x(const CVXGibbs& g, const char* name) { return g.Elements[g.GetElementIndex(name)].MoleFraction; }
-double w(const CVXGibbs& g, const char* name) { return g.Elements[g.GetElementIndex(name)].WeightPercent; }
+using vx::test::kMassC;
+using vx::test::kMassCr;
+using vx::test::kMassFe;
+using vx::test::setElements;
+using vx::test::w;
+using vx::test::x;
 
 // The mole fractions of the non-vacancy elements sum to 1, their weight percents to 100.
 void expectBalanced(const CVXGibbs& g)
