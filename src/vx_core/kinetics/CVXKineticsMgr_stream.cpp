@@ -34,27 +34,9 @@ void ReadName(ChunkedDataStream& stream, CVXString& name, bool& stored)
     name.Read(stream);
 }
 
-// The real fields of a grain-size class in their fixed order; the class
-// index and the random factor are not among them.
-constexpr double CVXGrainSizeClassFields::* kGrainClassReals[] = {&CVXGrainSizeClassFields::D,
-    &CVXGrainSizeClassFields::D_dot, &CVXGrainSizeClassFields::N, &CVXGrainSizeClassFields::X_N_av,
-    &CVXGrainSizeClassFields::acc_eps, &CVXGrainSizeClassFields::acc_eps_equ, &CVXGrainSizeClassFields::dd_ex_mobile,
-    &CVXGrainSizeClassFields::dd_ex_immobile, &CVXGrainSizeClassFields::dd_ex_wall,
-    &CVXGrainSizeClassFields::dd_ex_mobile_dot, &CVXGrainSizeClassFields::dd_ex_immobile_dot,
-    &CVXGrainSizeClassFields::dd_ex_wall_dot, &CVXGrainSizeClassFields::dd_int_generation_rate,
-    &CVXGrainSizeClassFields::dd_wall_generation_rate, &CVXGrainSizeClassFields::dd_ex_mobile_sat,
-    &CVXGrainSizeClassFields::dd_ex_immobile_sat, &CVXGrainSizeClassFields::dd_ex_wall_sat,
-    &CVXGrainSizeClassFields::sgd, &CVXGrainSizeClassFields::sgd_dot, &CVXGrainSizeClassFields::sgd_sat,
-    &CVXGrainSizeClassFields::sgb_misorientation, &CVXGrainSizeClassFields::euler_angle_psi,
-    &CVXGrainSizeClassFields::euler_angle_theta, &CVXGrainSizeClassFields::euler_angle_phi,
-    &CVXGrainSizeClassFields::aspect_ratio_x, &CVXGrainSizeClassFields::aspect_ratio_y,
-    &CVXGrainSizeClassFields::aspect_ratio_z, &CVXGrainSizeClassFields::dfm_rexx, &CVXGrainSizeClassFields::dfm_gg,
-    &CVXGrainSizeClassFields::gb_mob, &CVXGrainSizeClassFields::N_dot_rexx_gb,
-    &CVXGrainSizeClassFields::N_dot_rexx_psn, &CVXGrainSizeClassFields::X_N_av_dot, &CVXGrainSizeClassFields::D_rexx,
-    &CVXGrainSizeClassFields::sgd_crit_drx, &CVXGrainSizeClassFields::rho_crit_drx,
-    &CVXGrainSizeClassFields::fit_func, &CVXGrainSizeClassFields::D_mean_class, &CVXGrainSizeClassFields::gg_wf_class,
-    &CVXGrainSizeClassFields::ignore_sgd_in_max_dt, &CVXGrainSizeClassFields::sigma_class};
-constexpr qint64 kGrainClassBytes = static_cast<qint64>(std::size(kGrainClassReals)) * 8 + 4;
+// A grain-size class: its real fields in their fixed order and its
+// recrystallisation class index.
+constexpr qint64 kGrainClassBytes = static_cast<qint64>(std::size(kGrainSizeClassDoubles)) * 8 + 4;
 
 template <class Item, class ReadOne>
 bool ReadList(ChunkedDataStream& stream, std::vector<Item>& list, qint64 minBytes, ReadOne readOne)
@@ -110,7 +92,7 @@ bool CVXKineticsMgr::Write(ChunkedDataStream& stream) const
     s << qint32(classes);
     for (int i = 0; i < classes; ++i) {
         const CVXGrainSizeClass& c = grainSizeClasses[static_cast<size_t>(i)];
-        for (auto field : kGrainClassReals) s << c.*field;
+        for (auto field : kGrainSizeClassDoubles) s << c.*field;
         s << qint32(c.rexx_class_index);
     }
 
@@ -194,7 +176,7 @@ bool CVXKineticsMgr::Read(ChunkedDataStream& stream)
 
     // Each class keeps the random factor it drew when it was made.
     if (!ReadList(stream, grainSizeClasses, kGrainClassBytes, [&](CVXGrainSizeClass& c) {
-            for (auto field : kGrainClassReals) c.*field = record::read<double>(stream);
+            for (auto field : kGrainSizeClassDoubles) c.*field = record::read<double>(stream);
             c.rexx_class_index = record::read<qint32>(stream);
         }))
         return false;
