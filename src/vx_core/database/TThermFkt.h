@@ -236,6 +236,10 @@ public:
     int NumRanges() const;
     double LowerLimit() const;
     double UpperLimit() const;
+    // Narrows [lower, upper] to the temperatures at which this function and
+    // every function it references are defined (a disabled function or one
+    // without ranges narrows nothing).
+    void NarrowToDefinedRange(double& lower, double& upper) const;
     bool IsLinked() const { return symbols_ != nullptr; }
 
     // ---- stream form ----
