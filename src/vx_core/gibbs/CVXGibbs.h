@@ -931,6 +931,10 @@ public:
     std::int32_t NumPotentialUnknowns = 0;
     std::int32_t SinglePhaseSolve = 0; // set by the single-phase solve
     bool TemperatureUnknown = false;
+    // While a search solves for the temperature, the Newton steps keep it in
+    // [FreeTemperatureLower, FreeTemperatureUpper]; no bounds when not lower < upper.
+    double FreeTemperatureLower = 0.0;
+    double FreeTemperatureUpper = 0.0;
     bool ElementAmountUnknown = false;
     std::int32_t StepElement = 1;
     myCArray<std::uint8_t> ComponentFlags;

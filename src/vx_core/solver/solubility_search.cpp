@@ -10,13 +10,19 @@
 #include "gibbs/for_each_phase.h"
 #include "phase/CVXPhase.h"
 #include "solver/calculation_report.h"
+#include "solver/search_support.h"
+
+#include "api/vx_core.h"
 
 #include "io/category.h"
 #include "io/print.h"
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,6 +46,18 @@ constexpr double kEdgeDrivingForce = 1e-4;
 constexpr double kGradientStep = 0.001;
 // Passes of the extrapolation; the last one that is reached reports failure.
 constexpr int kExtrapolationPasses = 6;
+// The bracket of the solubility temperature: a probe this far (K) from the
+// start gives the direction, the steps out begin at kFirstBracketStep and
+// double. Newton may go kBracketMargin beyond the bracket; bisection retries
+// Newton once the bracket is narrower than kNewtonRetryWidth and ends at
+// kBisectionWidth.
+constexpr double kProbeStep = 1.0;
+constexpr double kFirstBracketStep = 5.0;
+constexpr double kBracketMargin = 1e-6;
+constexpr double kNewtonRetryWidth = 1.0;
+constexpr double kBisectionWidth = 1e-7;
+constexpr int kBisections = 200;
+constexpr int kSearchFailed = 1;
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
 
@@ -64,44 +82,164 @@ int CVXGibbs::FindSolubilityTemperature(CVXPhaseHandle phase)
         return 1;
     }
 
-    // A search that fails puts the temperature back: the solver leaves its
-    // last, diverged iterate there.
-    const double startTemperature = Temperature;
-    TemperatureUnknown = true;
-    ElementAmountUnknown = false;
-    PrecPhase1.clear();
-    PrecPhase.clear();
-    CalcMode = 2;
-    NoLimitExtension = false;
-    SetTemperatureAndPressure(Temperature, Pressure, 2);
-    ExtraIteration = true;
-
-    p.flags &= ~static_cast<std::uint32_t>(CVXPhase::FlagActive | CVXPhase::FlagDormant);
-    holdAtZero(p);
-    PrecPhase = &p;
-    if (!SelectReferencePhase())
-        vx::io::print(vx::io::CalcWarning,
-                      "\n*** warning *** could not define reference phase. no convergence in finding Tsol?\n\n");
-    SetupEquilibriumVariables();
-
+    const vx::solver::SearchSnapshot start(*this);
+    std::vector<CVXPhase*> phases;
+    forEachPhase(*this, [&](CVXPhase& other) {
+        if (!has(other, CVXPhase::FlagSuspended)) phases.push_back(&other);
+    });
+    const vx::solver::TemperatureRange range = vx::solver::FunctionTemperatureRange(*this, phases);
+    const std::string name = p.GetName(0).toStdString();
     std::string line;
-    vx::solver::appendFormatted(line, "Tsol '%s': ", p.GetName(0).toLatin1().constData());
-    CalcStatus = SolveEquilibrium();
-    if (CalcStatus < 1) {
-        vx::solver::appendFormatted(line, "%6.2f C (%6.2f K) iter: %ld, time used: %.2f s\n", Temperature - 273.15,
-                                    Temperature, static_cast<long>(SolverIterations), clock.Seconds());
-        vx::io::print(vx::io::Message, line);
-    } else {
-        const std::string text = vx::solver::solverStatusText(CalcStatus);
-        vx::solver::appendFormatted(line, "*** Error ***: %s\n\n", text.c_str());
-        vx::gibbs::SetLastEquilibriumError(CalcStatus, text.c_str());
+    vx::solver::appendFormatted(line, "Tsol '%s': ", name.c_str());
+
+    // A failure puts the system back as it was and says which phase and why.
+    const auto fail = [&](int status, const std::string& reason) {
+        FreeTemperatureLower = FreeTemperatureUpper = 0.0;
+        p.flags &= ~kHeldAtZero;
+        PrecPhase1.clear();
+        PrecPhase.clear();
+        start.Restore();
+        vx::solver::appendFormatted(line, "*** Error ***: %s\n\n", reason.c_str());
+        vx::gibbs::SetLastEquilibriumError(status, reason.c_str());
         vx::io::print(vx::io::CalcError, line);
+        if (SolverWorkArea) GetSystemVector(SolverWorkArea->Solution.GetData());
+        CVX_coreApp::instance().ShowStatusString("", true);
+        CalcStatus = status;
+        return status;
+    };
+    if (!(range.lower < range.upper)) return fail(kSearchFailed, "the functions of the phases have no common temperature range");
+
+    // The measure of the bracket: the amount of the phase in the equilibrium
+    // at T while it is there, else its driving force (negative while it stays
+    // out). It changes sign at the solubility temperature.
+    long equilibria = 0;
+    const auto measure = [&](double T) -> std::optional<double> {
+        ++equilibria;
+        Temperature = T;
+        if (RunEquilibrium(kOutputQuiet) > 0) return std::nullopt;
+        if (has(p, CVXPhase::FlagActive) && p.f > 0.0) return p.f;
+        p.SetSFWithMaxDrivingForce(0);
+        return GetDrivingForce(&p, CVXPhaseHandle(), true);
+    };
+    const auto equilibriumFailure = [&](double T) {
+        std::string reason;
+        vx::solver::appendFormatted(reason, "no equilibrium at %g K while bracketing the solubility temperature of %s",
+                                    T, name.c_str());
+        return reason;
+    };
+
+    // Bracket: step out from the start, first in the direction in which the
+    // measure moves towards zero, never beyond the functions' range.
+    const double a = range.Clamp(Temperature);
+    const std::optional<double> ma = measure(a);
+    if (!ma) return fail(kSearchFailed, equilibriumFailure(a));
+    double lo = a, mlo = *ma, hi = a, mhi = *ma;
+    bool bracketed = false;
+    {
+        const double probe = a - kProbeStep >= range.lower ? a - kProbeStep : a + kProbeStep;
+        const std::optional<double> mp = measure(probe);
+        if (!mp) return fail(kSearchFailed, equilibriumFailure(probe));
+        if ((*mp > 0.0) != (*ma > 0.0)) {
+            bracketed = true;
+            hi = probe;
+            mhi = *mp;
+        }
+        const double slope = (*mp - *ma) / (probe - a);
+        const double first = slope * *ma > 0.0 ? -1.0 : 1.0;
+        for (const double direction : {first, -first}) {
+            double previous = a, mprevious = *ma;
+            for (double step = kFirstBracketStep; !bracketed; step *= 2.0) {
+                const double T = range.Clamp(previous + direction * step);
+                if (T == previous) break;
+                const std::optional<double> m = measure(T);
+                if (!m) return fail(kSearchFailed, equilibriumFailure(T));
+                if ((*m > 0.0) != (mprevious > 0.0)) {
+                    bracketed = true;
+                    lo = previous;
+                    mlo = mprevious;
+                    hi = T;
+                    mhi = *m;
+                }
+                previous = T;
+                mprevious = *m;
+            }
+            if (bracketed) break;
+        }
+    }
+    if (!bracketed) {
+        std::string reason;
+        vx::solver::appendFormatted(reason, "%s is stable at %s temperature between %g K and %g K", name.c_str(),
+                                    *ma > 0.0 ? "every" : "no", range.lower, range.upper);
+        return fail(kSearchFailed, reason);
+    }
+    if (lo > hi) {
+        std::swap(lo, hi);
+        std::swap(mlo, mhi);
     }
 
-    if (CalcStatus >= 1) {
-        Temperature = startTemperature;
+    // Newton on the whole system with the temperature free, started from the
+    // equilibrium inside the bracket and held inside it; when it does not
+    // converge there, bisection narrows the bracket and Newton tries again.
+    const auto newton = [&](double T) {
+        if (!measure(T)) return false;
+        TemperatureUnknown = true;
+        ElementAmountUnknown = false;
+        PrecPhase1.clear();
+        PrecPhase.clear();
+        CalcMode = 2;
+        NoLimitExtension = false;
         SetTemperatureAndPressure(Temperature, Pressure, 2);
+        ExtraIteration = true;
+        p.flags &= ~static_cast<std::uint32_t>(CVXPhase::FlagActive | CVXPhase::FlagDormant);
+        holdAtZero(p);
+        PrecPhase = &p;
+        if (!SelectReferencePhase())
+            vx::io::print(vx::io::CalcWarning,
+                          "\n*** warning *** could not define reference phase. no convergence in finding Tsol?\n\n");
+        SetupEquilibriumVariables();
+        FreeTemperatureLower = lo - kBracketMargin;
+        FreeTemperatureUpper = hi + kBracketMargin;
+        CalcStatus = SolveEquilibrium();
+        equilibria += 1;
+        FreeTemperatureLower = FreeTemperatureUpper = 0.0;
+        const bool found = CalcStatus < 1 && Temperature >= lo - kBracketMargin && Temperature <= hi + kBracketMargin;
+        p.flags &= ~(kHeldAtZero | CVXPhase::FlagActive);
+        PrecPhase.clear();
+        TemperatureUnknown = false;
+        return found;
+    };
+    bool found = newton(0.5 * (lo + hi));
+    for (int i = 0; !found && i < kBisections; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        const std::optional<double> m = measure(mid);
+        if (!m) return fail(kSearchFailed, equilibriumFailure(mid));
+        if ((*m > 0.0) == (mlo > 0.0)) {
+            lo = mid;
+            mlo = *m;
+        } else {
+            hi = mid;
+            mhi = *m;
+        }
+        if (hi - lo < kNewtonRetryWidth && i % 4 == 3) found = newton(0.5 * (lo + hi));
+        if (!found && hi - lo < kBisectionWidth) {
+            // The boundary is this narrow bracket: the equilibrium on the side
+            // where the phase is present, with (close to) no amount of it.
+            const double T = mlo > 0.0 ? lo : hi;
+            if (!measure(T)) return fail(kSearchFailed, equilibriumFailure(T));
+            CalcStatus = 0;
+            found = true;
+        }
     }
+    if (!found) {
+        std::string reason;
+        vx::solver::appendFormatted(reason, "the solubility temperature of %s between %g K and %g K did not converge",
+                                    name.c_str(), lo, hi);
+        return fail(VXS_STATUS_ITERATION_LIMIT, reason);
+    }
+
+    vx::solver::appendFormatted(line, "%6.2f C (%6.2f K) iter: %ld, time used: %.2f s\n", Temperature - 273.15,
+                                Temperature, static_cast<long>(SolverIterations), clock.Seconds());
+    vx::io::print(vx::io::Message, line);
 
     // The phase stays at zero amount but is no longer held there; phases the
     // solver set aside take part again.
@@ -113,7 +251,7 @@ int CVXGibbs::FindSolubilityTemperature(CVXPhaseHandle phase)
     SetupEquilibriumVariables();
     if (SolverWorkArea) GetSystemVector(SolverWorkArea->Solution.GetData());
     CVX_coreApp::instance().ShowStatusString("", true);
-    return CalcStatus;
+    return CalcStatus < 1 ? CalcStatus : 0;
 }
 
 int CVXGibbs::CalcSolubilityTemperature(CVXPhase* phase, int /*unused*/)

@@ -110,3 +110,105 @@ TEST_F(BoundarySearch, T0OfFccAndHcpAlZnAtTheAlloyComposition)
 }
 
 } // namespace
+
+namespace {
+
+// ---- solubility temperature ----
+
+// Al-5Mg-1Si (wt%) in COST 507 with the phases of the Al-Mg-Si system.
+class CostAlMgSi : public BoundarySearch
+{
+protected:
+    void SetUp() override
+    {
+        BoundarySearch::SetUp();
+        const auto dir = vx::test::testDataSubDir("databases");
+        if (!dir) GTEST_SKIP() << vx::test::missingTestDataMessage("databases");
+        ASSERT_TRUE(Read(QString::fromStdString(*dir) + "/cost507r.TDB", {"VA", "AL", "MG", "SI"}, "AL"))
+            << printed_.All();
+        Keep({"LIQUID", "FCC_A1", "HCP_A3", "DIAMOND_A4", "MG2SI", "ALMG_BETA", "AL12MG17"});
+        CVXGibbs& g = Gibbs();
+        // Mole fractions of 5 wt% Mg and 1 wt% Si (molar masses 26.9815,
+        // 24.305 and 28.0855 g/mol).
+        const double mg = 5.0 / 24.305, si = 1.0 / 28.0855, al = 94.0 / 26.9815;
+        ASSERT_TRUE(g.SetTotalAmountOfElementByName("MG", mg / (al + mg + si), false, 1));
+        ASSERT_TRUE(g.SetTotalAmountOfElementByName("SI", si / (al + mg + si), false, 1));
+        ASSERT_NEAR(g.Elements[g.GetElementIndex("MG")].MoleFraction, mg / (al + mg + si), 1e-12);
+    }
+
+    // The equilibrium at T from the liquid alone.
+    int EquilibriumAt(double T)
+    {
+        CVXGibbs& g = Gibbs();
+        g.SetTemperature(T, true);
+        return g.CalcEquilibrium(1, 0x10000);
+    }
+    double Amount(const char* name)
+    {
+        CVXPhase* p = Phase(name);
+        return (p->flags & CVXPhase::FlagActive) ? p->f : 0.0;
+    }
+};
+
+TEST_F(CostAlMgSi, SolubilityTemperatureOfFccFromTheLiquid)
+{
+    CVXGibbs& g = Gibbs();
+    ASSERT_LE(EquilibriumAt(923.15), 0) << printed_.All();
+    ASSERT_NEAR(Amount("LIQUID"), 1.0, 1e-12) << printed_.All();
+    printed_.Clear();
+    ASSERT_LE(g.FindSolubilityTemperature(Phase("FCC_A1")), 0) << printed_.All();
+    const double T = g.Temperature;
+    ASSERT_LE(EquilibriumAt(T + 1.0), 0) << printed_.All();
+    EXPECT_NEAR(Amount("LIQUID"), 1.0, 1e-12);
+    ASSERT_LE(EquilibriumAt(T - 1.0), 0) << printed_.All();
+    EXPECT_GT(Amount("FCC_A1"), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+// The ideal lens of A and B with a third phase far above both: NEVER is
+// stable at no temperature of the functions' range (298.15 K to 6000 K).
+constexpr const char* kLensWithNeverStable = R"(
+ELEMENT VA VACUUM 0.0 0.0 0.0 !
+ELEMENT A SOLID 56.0 0.0 0.0 !
+ELEMENT B SOLID 14.0 0.0 0.0 !
+PHASE LIQUID % 1 1 !
+CONSTITUENT LIQUID :A,B: !
+PARAMETER G(LIQUID,A;0) 298.15 +10000-10*T; 6000 N !
+PARAMETER G(LIQUID,B;0) 298.15 +12000-10*T; 6000 N !
+PHASE SOLID % 1 1 !
+CONSTITUENT SOLID :A,B: !
+PARAMETER G(SOLID,A;0) 298.15 +0; 6000 N !
+PARAMETER G(SOLID,B;0) 298.15 +0; 6000 N !
+PHASE NEVER % 1 1 !
+CONSTITUENT NEVER :A,B: !
+PARAMETER G(NEVER,A;0) 298.15 +100000; 6000 N !
+PARAMETER G(NEVER,B;0) 298.15 +100000; 6000 N !
+)";
+
+TEST_F(BoundarySearch, SolubilityTemperatureOfANeverStablePhaseFailsAndRestoresTheState)
+{
+    ASSERT_TRUE(ReadText(kLensWithNeverStable, {"VA", "A", "B"}, "A")) << printed_.All();
+    CVXGibbs& g = Gibbs();
+    ASSERT_TRUE(g.SetTotalAmountOfElementByName("B", 0.4, false, 1));
+    g.SetTemperature(1020.0, true);
+    ASSERT_LE(g.CalcEquilibrium(1, 0x10000), 0) << printed_.All();
+    CVXPhase* solid = Phase("SOLID");
+    CVXPhase* never = Phase("NEVER");
+    const double y = solid->y(0, 0);
+    printed_.Clear();
+    EXPECT_EQ(g.FindSolubilityTemperature(never), 1);
+    EXPECT_NE(printed_.In(vx::io::CalcError)
+                  .find("Tsol 'NEVER': *** Error ***: NEVER is stable at no temperature between 298.15 K and 6000 K"),
+              std::string::npos)
+        << printed_.All();
+    EXPECT_EQ(g.Temperature, 1020.0);
+    EXPECT_TRUE(solid->flags & CVXPhase::FlagActive);
+    EXPECT_EQ(solid->f, 1.0);
+    EXPECT_EQ(solid->y(0, 0), y);
+    EXPECT_FALSE(never->flags & (CVXPhase::FlagFixed | CVXPhase::FlagActive | 0x1000u));
+}
+
+} // namespace

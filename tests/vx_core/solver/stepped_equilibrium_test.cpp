@@ -386,17 +386,17 @@ TEST_F(StepTest, SolubilityTemperaturesAreTheLensBoundaries)
     }
 }
 
-TEST_F(StepTest, FailedSolubilitySearchPutsTheTemperatureBack)
+TEST_F(StepTest, SolubilityTemperatureOfTheOnlyStablePhaseIsWhereItsAmountEnds)
 {
-    // The only stable phase held at zero amount leaves nothing to carry the
-    // mass: the solve fails, reports the error and the system keeps the
-    // temperature it started from instead of the solver's last iterate.
+    // SOLID alone at 1020 K: its amount ends at the liquidus of x0, where it
+    // is still stable at zero amount.
     Load("ideal_lens.tdb");
     Equilibrate(1020.0, 0.4, "SOLID");
-    ASSERT_GE(Gibbs().FindSolubilityTemperature(Phase("SOLID")), 1) << printed_.All();
-    EXPECT_NE(printed_.In(vx::io::CalcError).find("Tsol 'SOLID': *** Error ***: "), std::string::npos)
-        << printed_.All();
-    EXPECT_EQ(Gibbs().Temperature, 1020.0);
+    CVXPhase* solid = Phase("SOLID");
+    ASSERT_LE(Gibbs().FindSolubilityTemperature(solid), 0) << printed_.All();
+    EXPECT_NEAR(Gibbs().Temperature, LensLiquidus(0.4), 1e-6);
+    EXPECT_NEAR(solid->f, 0.0, 1e-12);
+    EXPECT_FALSE(solid->flags & (CVXPhase::FlagFixed | CVXPhase::FlagActive | 0x1000u));
 }
 
 TEST_F(StepTest, ContentSearchFindsTheLiquidusContent)
