@@ -542,6 +542,7 @@ void TThermFkt::WarnOutside(bool above, double T) const
 {
     // Inside a calculation every evaluation counts and the calculation reports
     // one line per function and side; outside, each side warns once.
+    if (IsZeroPlaceholder()) return;
     const unsigned char side = above ? 2 : 1;
     const bool gathered = vx::io::calculationWarningsGathered();
     if (!gathered && (warned_.fetch_or(side) & side)) return;
@@ -647,9 +648,21 @@ double TThermFkt::UpperLimit() const
     return ranges_.empty() ? lower_ : ranges_.back().upper;
 }
 
+bool TThermFkt::IsZeroPlaceholder() const
+{
+    if (ranges_.empty()) return true;
+    const double upper = ranges_.back().upper;
+    for (const double T : {lower_, 0.5 * (lower_ + upper), upper}) {
+        const TemperaturePowerTable powers(T);
+        const ThermJet jet = Compute({powers, 101325.0, true, 0}, nullptr);
+        if (jet.value != 0.0 || jet.dT != 0.0 || jet.d2T != 0.0) return false;
+    }
+    return true;
+}
+
 void TThermFkt::NarrowToDefinedRange(double& lower, double& upper) const
 {
-    if (disabled || ranges_.empty()) return;
+    if (disabled || ranges_.empty() || IsZeroPlaceholder()) return;
     lower = std::max(lower, lower_);
     upper = std::min(upper, ranges_.back().upper);
     for (const ThermFktReference& reference : references_)
