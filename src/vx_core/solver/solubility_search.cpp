@@ -58,8 +58,24 @@ constexpr double kNewtonRetryWidth = 1.0;
 constexpr double kBisectionWidth = 1e-7;
 constexpr int kBisections = 200;
 constexpr int kSearchFailed = 1;
+// The bracket of the content in u = ln(c / (cmax - c)): probe, first step
+// and the step at which the search gives up; bisection ends once the content
+// bracket is narrower than kContentWidth times cmax.
+constexpr double kContentProbe = 0.01;
+constexpr double kFirstContentStep = 0.25;
+constexpr double kLastContentStep = 64.0;
+constexpr double kContentWidth = 1e-12;
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
+
+// A phase held at zero amount is on the edge of stability only when it
+// touches the common tangent: a solve that converged elsewhere is no result.
+constexpr double kTangentTolerance = 1e-5; // times RT
+constexpr double kGasConstant = 8.31451;
+bool onTheTangent(CVXGibbs& g, CVXPhase& p)
+{
+    return std::fabs(g.GetDrivingForce(&p, CVXPhaseHandle(), true)) <= kTangentTolerance * kGasConstant * g.Temperature;
+}
 
 void holdAtZero(CVXPhase& p)
 {
@@ -202,7 +218,8 @@ int CVXGibbs::FindSolubilityTemperature(CVXPhaseHandle phase)
         CalcStatus = SolveEquilibrium();
         equilibria += 1;
         FreeTemperatureLower = FreeTemperatureUpper = 0.0;
-        const bool found = CalcStatus < 1 && Temperature >= lo - kBracketMargin && Temperature <= hi + kBracketMargin;
+        const bool found = CalcStatus < 1 && Temperature >= lo - kBracketMargin &&
+                           Temperature <= hi + kBracketMargin && onTheTangent(*this, p);
         p.flags &= ~(kHeldAtZero | CVXPhase::FlagActive);
         PrecPhase.clear();
         TemperatureUnknown = false;
@@ -279,9 +296,21 @@ int CVXGibbs::SolubilitySearch(CVXPhaseHandle target, CVXPhaseHandle second, int
     OutputFlags = outputFlags;
     vx::solver::ElapsedClock clock;
 
+    // A failure puts the system back; with a second phase the free
+    // temperature stays inside the functions' range.
+    const vx::solver::SearchSnapshot start(*this);
+    std::vector<CVXPhase*> inSystem;
+    forEachPhase(*this, [&](CVXPhase& p) {
+        if (!has(p, CVXPhase::FlagSuspended)) inSystem.push_back(&p);
+    });
+    const vx::solver::TemperatureRange range = vx::solver::FunctionTemperatureRange(*this, inSystem);
     ElementAmountUnknown = true;
     TemperatureUnknown = static_cast<bool>(second);
     StepElement = element;
+    if (second) {
+        FreeTemperatureLower = range.lower;
+        FreeTemperatureUpper = range.upper;
+    }
 
     CVXPhase* const ref = RefPhase.unchecked();
     const bool direct = (t.HasConstituent(element) || second) && ref && ref != &t;
@@ -301,10 +330,25 @@ int CVXGibbs::SolubilitySearch(CVXPhaseHandle target, CVXPhaseHandle second, int
         ExtraIteration = true;
         SetupEquilibriumVariables();
         status = SolveEquilibrium();
+        FreeTemperatureLower = FreeTemperatureUpper = 0.0;
+        double content = 0.0;
+        const bool inside = IsValidElementIndex(element) && GetTotalAmountOfElement(element, content, false) &&
+                            content > 0.0 && content < 1.0 && range.Contains(Temperature) &&
+                            onTheTangent(*this, t) && (!second || onTheTangent(*this, *second));
+        if (status < 1 && !inside) status = VXS_STATUS_ITERATION_LIMIT;
+        // Without a second phase the content alone is searched: when Newton
+        // fails, bisection on a bracket of the content takes over.
+        if (status >= 1 && !second) {
+            for (CVXPhase* p : {&t}) p->flags &= ~kHeldAtZero;
+            PrecPhase.clear();
+            start.Restore();
+            status = BisectSolubilityContent(target, element);
+        }
     } else {
         vx::io::print(vx::io::Message, "# extrapolation # ");
         status = ExtrapolateSolubility(target, element);
     }
+    FreeTemperatureLower = FreeTemperatureUpper = 0.0;
     CalcStatus = status;
     const double seconds = clock.Seconds();
     // The inner equilibria of the extrapolation reset the output flags.
@@ -330,9 +374,11 @@ int CVXGibbs::SolubilitySearch(CVXPhaseHandle target, CVXPhaseHandle second, int
         if (outputFlags != kOutputQuiet && outputFlags != kOutputStatusOnly)
             vx::io::print(vx::io::Message, " - OK -\n");
     } else {
-        printFormatted(vx::io::CalcError, "\n*** Error ***: %s\n", vx::solver::solverStatusText(status).c_str());
+        printFormatted(vx::io::CalcError, "\n*** Error ***: %s (no %s content found at which %s is just stable)\n",
+                       vx::solver::solverStatusText(status).c_str(), name, t.GetName(0).toLatin1().constData());
     }
 
+    if (status > 0) start.Restore();
     // Whichever branch ran, the searched phases are active and free again.
     for (CVXPhase* p : {&t, second.unchecked()}) {
         if (!p) continue;
@@ -350,6 +396,69 @@ int CVXGibbs::SolubilitySearch(CVXPhaseHandle target, CVXPhaseHandle second, int
     PrecPhase1.clear();
     PrecPhase.clear();
     return CalcStatus;
+}
+
+int CVXGibbs::BisectSolubilityContent(CVXPhaseHandle target, int element)
+{
+    CVXPhase& t = *target;
+    if (!IsValidElementIndex(element) || element == ReferenceElement || !IsValidElementIndex(ReferenceElement))
+        return kSearchFailed;
+    // The content c runs over (0, c0 + x_ref): the reference element takes up
+    // the rest. The bracket is searched in u = ln(c / (cmax - c)), which
+    // covers that interval without reaching its ends.
+    double c0 = 0.0;
+    GetTotalAmountOfElement(element, c0, false);
+    const double cmax = c0 + Elements[ReferenceElement].MoleFraction;
+    if (!(c0 > 0.0) || !(cmax > c0)) return kSearchFailed;
+    const auto contentOf = [cmax](double u) { return cmax / (1.0 + std::exp(-u)); };
+    const auto measure = [&](double u) -> std::optional<double> {
+        SetTotalAmountOfElement(element, contentOf(u), false, StepElementMode, true);
+        UpdateComposition(2);
+        if (RunEquilibrium(kOutputQuiet) > 0) return std::nullopt;
+        if (has(t, CVXPhase::FlagActive) && t.f > 0.0) return t.f;
+        t.SetSFWithMaxDrivingForce(0);
+        return GetDrivingForce(&t, CVXPhaseHandle(), true);
+    };
+    const double u0 = std::log(c0 / (cmax - c0));
+    const std::optional<double> m0 = measure(u0);
+    if (!m0) return kSearchFailed;
+    const std::optional<double> mp = measure(u0 + kContentProbe);
+    if (!mp) return kSearchFailed;
+    const double first = (*mp - *m0) * *m0 > 0.0 ? -1.0 : 1.0;
+    double lo = u0, mlo = *m0, hi = u0;
+    bool bracketed = false;
+    for (const double direction : {first, -first}) {
+        double previous = u0, mprevious = *m0;
+        for (double step = kFirstContentStep; !bracketed && step < kLastContentStep; step *= 2.0) {
+            const double u = previous + direction * step;
+            const std::optional<double> m = measure(u);
+            if (!m) return kSearchFailed;
+            if ((*m > 0.0) != (mprevious > 0.0)) {
+                bracketed = true;
+                lo = previous;
+                mlo = mprevious;
+                hi = u;
+            }
+            previous = u;
+            mprevious = *m;
+        }
+        if (bracketed) break;
+    }
+    if (!bracketed) return kSearchFailed;
+    for (int i = 0; i < kBisections && std::fabs(contentOf(hi) - contentOf(lo)) > kContentWidth * cmax; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        const std::optional<double> m = measure(mid);
+        if (!m) return kSearchFailed;
+        if ((*m > 0.0) == (mlo > 0.0)) {
+            lo = mid;
+            mlo = *m;
+        } else {
+            hi = mid;
+        }
+    }
+    // The equilibrium on the side where the phase is present, with (close
+    // to) no amount of it.
+    return measure(mlo > 0.0 ? lo : hi) ? 0 : kSearchFailed;
 }
 
 int CVXGibbs::ExtrapolateSolubility(CVXPhaseHandle target, int element)

@@ -2,6 +2,7 @@
 // result is checked against the physics (equal Gibbs energies at the alloy
 // composition, the phase boundary one kelvin either side), not a number.
 #include "../gibbs/gibbs_fixture.h"
+#include "ideal_fixtures.h"
 
 #include <cmath>
 #include <string>
@@ -11,7 +12,8 @@ namespace {
 
 using vx::test::GibbsTest;
 
-constexpr double kR = 8.31451;
+using vx::test::kGasConstant;
+constexpr double kR = kGasConstant;
 
 class BoundarySearch : public GibbsTest
 {
@@ -209,6 +211,60 @@ TEST_F(BoundarySearch, SolubilityTemperatureOfANeverStablePhaseFailsAndRestoresT
     EXPECT_EQ(solid->f, 1.0);
     EXPECT_EQ(solid->y(0, 0), y);
     EXPECT_FALSE(never->flags & (CVXPhase::FlagFixed | CVXPhase::FlagActive | 0x1000u));
+}
+
+} // namespace
+
+namespace {
+
+// ---- element content ----
+
+class LensContent : public BoundarySearch
+{
+protected:
+    void SetUp() override
+    {
+        BoundarySearch::SetUp();
+        ASSERT_TRUE(ReadText(kLensWithNeverStable, {"VA", "A", "B"}, "A")) << printed_.All();
+        b_ = Gibbs().GetElementIndex("B");
+        ASSERT_TRUE(Gibbs().SetTotalAmountOfElementByName("B", 0.2, false, 1));
+        Gibbs().SetTemperature(1100.0, true);
+        ASSERT_LE(Gibbs().CalcEquilibrium(1, 0x10000), 0) << printed_.All();
+        ASSERT_GT(Phase("LIQUID")->f, 0.999);
+    }
+    int b_ = -1;
+};
+
+// The ideal lens at T: x_B of the liquid on the liquidus, from the equal
+// potentials of both components in the two phases, x_i^L = k_i x_i^S with
+// k_i = exp(-dG_i / RT), dG_i = G_i^L - G_i^S: x_B^L = (1 - 1/kA) / (1/kB - 1/kA).
+double LensLiquidusContent(double T)
+{
+    const double kA = std::exp(-(10000.0 - 10.0 * T) / (kR * T));
+    const double kB = std::exp(-(12000.0 - 10.0 * T) / (kR * T));
+    return (1.0 - 1.0 / kA) / (1.0 / kB - 1.0 / kA);
+}
+
+TEST_F(LensContent, BisectionFallBackFindsTheLiquidusContent)
+{
+    CVXGibbs& g = Gibbs();
+    ASSERT_EQ(g.BisectSolubilityContent(Phase("SOLID"), b_), 0) << printed_.All();
+    EXPECT_NEAR(g.Elements[b_].MoleFraction, LensLiquidusContent(1100.0), 1e-9);
+    EXPECT_DOUBLE_EQ(g.Temperature, 1100.0);
+}
+
+TEST_F(LensContent, ContentSearchForANeverStablePhaseFailsAndRestoresTheComposition)
+{
+    CVXGibbs& g = Gibbs();
+    CVXPhase* never = Phase("NEVER");
+    printed_.Clear();
+    EXPECT_GE(g.SolubilitySearch(never, CVXPhaseHandle(), b_, 0x80000), 1);
+    EXPECT_NE(printed_.In(vx::io::CalcError).find("(no B content found at which NEVER is just stable)"),
+              std::string::npos)
+        << printed_.All();
+    EXPECT_DOUBLE_EQ(g.Elements[b_].MoleFraction, 0.2);
+    EXPECT_DOUBLE_EQ(g.Temperature, 1100.0);
+    EXPECT_GT(Phase("LIQUID")->f, 0.999);
 }
 
 } // namespace
