@@ -393,6 +393,9 @@ public:
 
     // ---- temperature, pressure and system energies ----
 
+    // The temperature every parameter, mobility, physical value and RT is
+    // evaluated at (K): `Temperature` plus `TemperatureOffset`, counted once.
+    double EffectiveTemperature() const { return Temperature + TemperatureOffset; }
     double SetTemperature(double T, bool update);
     double SetPressure(double p, bool update);
     bool HasTemperatureOrPressureChanged(double T, double p) const;

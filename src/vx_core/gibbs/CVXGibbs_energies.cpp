@@ -37,10 +37,11 @@ double CVXGibbs::SetTemperature(double T, bool update)
     LastEvalTemperature = -1.0;
     CalcGibbsEnergies();
     CalcSystemChemicalPotentials();
+    // The forced evaluation above already brought every phase's mobility and
+    // physical functions to the new temperature; only their sums follow the
+    // new state.
     forEachPhase(*this, [&](CVXPhase& phase) {
-        phase.EvaluateDiffusionParameters(Temperature, Pressure);
         phase.CalcDiffusionData();
-        phase.EvaluatePhysicalParameters(Temperature, Pressure);
         phase.CalcPhysicalData();
         phase.KinMgr.precipitateMolarVolume = phase.GetMolarVolume();
     });
@@ -77,8 +78,8 @@ void CVXGibbs::SetTemperatureAndPressure(double T, double p, int order)
 
 int CVXGibbs::CalcGibbsEnergies()
 {
-    if (Temperature < kLowestTemperature) return -1;
-    SetTemperatureAndPressure(Temperature, Pressure, 2);
+    if (EffectiveTemperature() < kLowestTemperature) return -1;
+    SetTemperatureAndPressure(EffectiveTemperature(), Pressure, 2);
     SystemGibbsEnergy = SystemEntropy = SystemConfigEntropy = 0.0;
     if (!PhaseList) return 0;
 

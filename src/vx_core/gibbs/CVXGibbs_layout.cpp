@@ -367,7 +367,7 @@ int CVXGibbs::LoadStateRow(int row)
 {
     if (!StateLines.IsStored(row)) return 0;
     StateLines.LoadLine(row, *this);
-    SetTemperatureAndPressure(Temperature, Pressure, 2);
+    SetTemperatureAndPressure(EffectiveTemperature(), Pressure, 2);
     forEachPhase(*this, [row](CVXPhase& phase) { phase.StateLines.LoadLine(row, phase); });
     CalcGibbsEnergies();
     SetupEquilibriumVariables();

@@ -71,7 +71,8 @@ int CVXGibbs::LinkSystem(int compositionSets, bool relinkOnly)
     LastEvalTemperature = -1.0;
     TemperatureUnknown = false;
     ElementAmountUnknown = false;
-    if (isDefault) Temperature += TemperatureOffset;
+    // The offset stays apart from Temperature: everything is evaluated at
+    // their sum, so folding it in here would count it again at every link.
     if (Temperature <= 0.0) Temperature = 1000.0;
 
     // 4: the elements.

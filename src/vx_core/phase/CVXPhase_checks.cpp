@@ -31,7 +31,7 @@ constexpr double kMajorContentShare = 0.05;
 
 double temperatureOf(const CVXPhase& phase)
 {
-    return phase.Gibbs->Temperature + phase.Gibbs->TemperatureOffset;
+    return phase.Gibbs->EffectiveTemperature();
 }
 
 bool isElement(const CVXPhase& phase, int i)

@@ -20,7 +20,7 @@ constexpr double kManningM0 = 7.15;
 
 double temperatureOf(const CVXPhase& phase)
 {
-    return phase.Gibbs->Temperature + phase.Gibbs->TemperatureOffset;
+    return phase.Gibbs->EffectiveTemperature();
 }
 
 bool isElement(const CVXPhase& phase, int i)

@@ -276,7 +276,7 @@ public:
     }
 
 private:
-    double temperature() const { return eq_.g.Temperature + eq_.g.TemperatureOffset; }
+    double temperature() const { return eq_.g.EffectiveTemperature(); }
     double stepFraction() const
     {
         const int s = eq_.g.StepElement;

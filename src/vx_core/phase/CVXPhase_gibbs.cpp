@@ -170,7 +170,7 @@ bool CVXPhase::SetTemperaturePressure(double T, double p, int order)
 
 double CVXPhase::GetEquilibriumVacancyConcentration() const
 {
-    const double T = Gibbs ? Gibbs->Temperature + Gibbs->TemperatureOffset : Magnetic.Temperature();
+    const double T = Gibbs ? Gibbs->EffectiveTemperature() : Magnetic.Temperature();
     const double g = hmva - T * smva;
     if (g <= 0.0 || !(T > 0.0)) return 0.0;
     return std::exp(-g / (kR * T));
@@ -815,7 +815,7 @@ int CVXPhase::CalcGibbsEnergy(int order)
     SumParameters(*this, order, +1, false);
     if (ordered && order > 0) MapDisordered(*this, order);
 
-    const double T = Gibbs ? Gibbs->Temperature + Gibbs->TemperatureOffset : Magnetic.Temperature();
+    const double T = Gibbs ? Gibbs->EffectiveTemperature() : Magnetic.Temperature();
     const double RT = kR * T;
     Configuration conf(*this, order, T);
     AddConfiguration(*this, conf);

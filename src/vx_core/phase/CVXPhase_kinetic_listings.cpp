@@ -35,7 +35,7 @@ const char* yesNo(bool on)
 
 double temperatureOf(const CVXGibbs* gibbs)
 {
-    return gibbs ? gibbs->Temperature + gibbs->TemperatureOffset : 0.0;
+    return gibbs ? gibbs->EffectiveTemperature() : 0.0;
 }
 
 // H = GM - T dGM/dT of the phase's last Gibbs-energy evaluation, T of its own

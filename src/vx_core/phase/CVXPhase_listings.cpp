@@ -111,7 +111,7 @@ void CVXPhase::ListDiffusionData(CVXString& out)
     const int n = gibbs.GetNumElements();
     const int vacancy = gibbs.VacancyIndex;
     const int reference = gibbs.ReferenceElement;
-    const double RT = kGasConstant * (gibbs.Temperature + gibbs.TemperatureOffset);
+    const double RT = kGasConstant * gibbs.EffectiveTemperature();
     const auto status = [this](int k) { return k < ElementStatus.GetSize() ? ElementStatus[k] : 0; };
     const auto sumOf = [](const myCArray<double>& sums, int k) { return k < sums.GetSize() ? sums[k] : 0.0; };
 

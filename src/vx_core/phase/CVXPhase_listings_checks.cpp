@@ -347,7 +347,7 @@ void CVXPhase::CheckGibbsEnergyDerivatives(CVXString& out, int)
         for (int i : listed) c.text("%s\t", c.elementName(i));
         c.text("\n");
     };
-    const auto enthalpy = [this] { return gm - (Gibbs->Temperature + Gibbs->TemperatureOffset) * dgm[TemperatureDerivativeIndex()]; };
+    const auto enthalpy = [this] { return gm - Gibbs->EffectiveTemperature() * dgm[TemperatureDerivativeIndex()]; };
 
     c.text("\n\n############### 1st derivatives dGM/dXi #########################\n\n\t");
     columns();

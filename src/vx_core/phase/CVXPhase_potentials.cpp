@@ -40,7 +40,7 @@ constexpr double kSmallestFraction = 1e-64;
 
 double temperatureOf(const CVXPhase& phase)
 {
-    return phase.Gibbs->Temperature + phase.Gibbs->TemperatureOffset;
+    return phase.Gibbs->EffectiveTemperature();
 }
 
 // Column of the temperature derivative in the derivative arrays.

@@ -239,11 +239,13 @@ TEST_F(GibbsTest, LinkingTemperature)
     ASSERT_GT(Gibbs().LinkSystem(0, false), 0);
     EXPECT_EQ(Gibbs().Temperature, 1000.0);
 
-    // The offset is added at every full link of the default system.
+    // Linking leaves the offset apart: it counts once, however often the
+    // system is linked.
     Gibbs().TemperatureOffset = 10.0;
     ASSERT_GT(Gibbs().LinkSystem(0, false), 0);
     ASSERT_GT(Gibbs().LinkSystem(0, false), 0);
-    EXPECT_EQ(Gibbs().Temperature, 1020.0);
+    EXPECT_EQ(Gibbs().Temperature, 1000.0);
+    EXPECT_EQ(Gibbs().EffectiveTemperature(), 1010.0);
     App().SetApplicationDirectory(savedApplicationDirectory.isEmpty() ? QDir::currentPath()
                                                                       : savedApplicationDirectory);
 }
