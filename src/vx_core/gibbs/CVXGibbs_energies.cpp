@@ -58,6 +58,23 @@ double CVXGibbs::SetPressure(double p, bool update)
     return SystemGibbsEnergy;
 }
 
+vx::phase::PhaseConditions CVXGibbs::CurrentPhaseConditions() const
+{
+    vx::phase::PhaseConditions c;
+    c.SetTemperaturePressure(EffectiveTemperature(), Pressure);
+    c.NumElements = Elements.GetSize();
+    c.VacancyIndex = VacancyIndex;
+    c.ReferenceElement = ReferenceElement;
+    c.MinSiteFraction = MinSiteFraction;
+    return c;
+}
+
+void CVXGibbs::HandPhaseConditions()
+{
+    const vx::phase::PhaseConditions c = CurrentPhaseConditions();
+    forEachPhase(*this, [&](CVXPhase& phase) { phase.Conditions.TakeElements(c); });
+}
+
 bool CVXGibbs::HasTemperatureOrPressureChanged(double T, double p) const
 {
     return T != LastEvalTemperature || p != LastEvalPressure;
@@ -65,6 +82,9 @@ bool CVXGibbs::HasTemperatureOrPressureChanged(double T, double p) const
 
 void CVXGibbs::SetTemperatureAndPressure(double T, double p, int order)
 {
+    // Every evaluation starts here, so the phases see the system's present
+    // elements even when T and p stay.
+    HandPhaseConditions();
     if (!HasTemperatureOrPressureChanged(T, p)) return;
     if (DataMgr) {
         DataMgr->GetFunctionManager(CVXDataMgr::Thermodynamic).UpdateValues(T, p, order);

@@ -47,6 +47,7 @@ int CVXGibbs::SetupEquationSystem()
     NumPrimaryUnknowns = NumMultipliers = 0;
     TotalSiteFractionUnknowns = TotalTrapRows = TotalSublatticeRows = TotalTrapUnknowns = TotalFixedElementRows = 0;
     VacancyIndex = GetElementIndex("VA");
+    HandPhaseConditions();
     if (VacancyIndex < 0 && Elements.GetSize() > 0) {
         if (App) App->ReportError("No Vacancies found");
         return 0;

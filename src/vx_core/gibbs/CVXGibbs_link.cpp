@@ -107,6 +107,7 @@ int CVXGibbs::LinkSystem(int compositionSets, bool relinkOnly)
 
     // 7
     if (ReferenceElement >= 0) ReadReferenceElementDefaults();
+    HandPhaseConditions();
 
     // 8
     if (full) {
@@ -232,6 +233,7 @@ int CVXGibbs::LinkSystem(int compositionSets, bool relinkOnly)
     }
 
     // 21
+    HandPhaseConditions();
     RefPhaseAmountFromBalance = savedSwitch;
     return static_cast<int>(NumLinkedFunctionsTotal);
 }

@@ -45,7 +45,7 @@ double enthalpyOf(const CVXPhase* phase)
     if (!phase) return 0.0;
     const int t = phase->TemperatureDerivativeIndex();
     const double dGdT = t < phase->dgm.GetSize() ? phase->dgm[t] : 0.0;
-    return phase->gm - temperatureOf(phase->Gibbs) * dGdT;
+    return phase->gm - phase->Conditions.T * dGdT;
 }
 
 QByteArray latin1Name(CVXPhase& phase)

@@ -360,8 +360,8 @@ double CVXPhase::GetLinearExpansionCoefficient(double rho0, double T0) const
 {
     const int dp = Gibbs ? Gibbs->DensityParameterIndex : -1;
     if (dp < 0 || dp >= PhysicalValues.GetSize()) return 0.0;
-    const double dT = Gibbs->EffectiveTemperature() - T0;
-    if (std::fabs(dT) < Gibbs->MinSiteFraction) return GetLinearExpansionToDensity();
+    const double dT = Conditions.T - T0;
+    if (std::fabs(dT) < Conditions.MinSiteFraction) return GetLinearExpansionToDensity();
     return GetRelativeLatticeChange(rho0) / dT;
 }
 

@@ -250,6 +250,27 @@ TEST_F(GibbsTest, LinkingTemperature)
                                                                       : savedApplicationDirectory);
 }
 
+TEST_F(GibbsTest, PhasesAreHandedTheElementConditionsWhereverTheyChange)
+{
+    ASSERT_TRUE(ReadText(QByteArray(vx::test::kGibbsTestElements) + kLookupDatabase, {"FE", "C"}, "FE"));
+    CVXGibbs& g = Gibbs();
+    const auto expectHanded = [&](const char* where) {
+        for (CVXPhase* p : Phases()) {
+            SCOPED_TRACE(std::string(where) + " " + p->GetName(0).toStdString());
+            EXPECT_EQ(p->Conditions.NumElements, g.GetNumElements());
+            EXPECT_EQ(p->Conditions.VacancyIndex, g.VacancyIndex);
+            EXPECT_EQ(p->Conditions.ReferenceElement, g.ReferenceElement);
+            EXPECT_EQ(p->Conditions.MinSiteFraction, g.MinSiteFraction);
+        }
+    };
+    ASSERT_FALSE(Phases().empty());
+    expectHanded("linked");
+    ASSERT_TRUE(g.SetReferenceElement(g.GetElementIndex("C")));
+    expectHanded("new reference element");
+    ASSERT_TRUE(g.SetGlobalDoubleParameter(10, 1e-20));
+    expectHanded("new smallest site fraction");
+}
+
 // ---- reference phase, start values and amounts ----
 
 class Amounts : public GibbsTest
