@@ -294,7 +294,7 @@ int CreateAllPhases(CVXGibbs& gibbs, int compositionSets)
             // p and the anti-ferromagnetic factor come from the database's
             // magnetic definition (an ordered phase may take its disordered part's).
             raw->SetupMagneticModel();
-            raw->SetTemperaturePressure(gibbs.Temperature, gibbs.Pressure, 2);
+            raw->SetTemperaturePressure(gibbs.EffectiveTemperature(), gibbs.Pressure, 2);
             raw->ReadDefaultParameters();
             ++gibbs.NumPhases;
             ++gibbs.NumActivePhases;
