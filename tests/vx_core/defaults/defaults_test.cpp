@@ -67,9 +67,10 @@ ModelDataCategory* addCategory(ModelDataCategory& category, const QString& name)
     return child;
 }
 
+// From the tests folder, not __FILE__: a compiler cache may make that relative.
 std::string repoFile(const char* relative)
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../.." / relative).lexically_normal().string();
+    return (std::filesystem::path(VX_TESTS_DIR) / ".." / relative).lexically_normal().string();
 }
 
 class DefaultsTest : public ::testing::Test
