@@ -409,9 +409,14 @@ int CVXGibbs::TakeSelectedElements()
             // The vacancy belongs to every system: phases with vacant sites
             // need it. Any other element is a component only when a selected
             // phase can hold it; the electron "/-" never is one.
-            if (CompareNoCase(element->Name, "VA") != 0 &&
-                (!element->Selected || element->Name[0] == '/' || !DataMgr->IsElementInSelectedPhase(element->Name)))
-                continue;
+            if (CompareNoCase(element->Name, "VA") != 0) {
+                if (!element->Selected) continue;
+                if (element->Name[0] == '/' || !DataMgr->IsElementInSelectedPhase(element->Name)) {
+                    vx::io::print(vx::io::Message, "element ", element->Name,
+                                  " is held by no selected phase and is not a component of the system", vx::io::endl);
+                    continue;
+                }
+            }
             Elements.SetAtGrow(NumSelectedElements++, *element);
         }
     }

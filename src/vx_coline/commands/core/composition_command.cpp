@@ -78,6 +78,7 @@ void enterComposition(Coline*, Command* command, QStringList&, Context&)
     {
         int element;
         double value;
+        QString text; // as typed, for the message
     };
     std::vector<Entry> entries;
     for (qsizetype i = 0; i + 2 < tokens.size(); i += 3) {
@@ -88,7 +89,7 @@ void enterComposition(Coline*, Command* command, QStringList&, Context&)
         double value = 0.0;
         if (!VXC_GetCalcVariable(valueText.toUtf8().constData(), &value, false, true))
             fail(QStringLiteral("Can not execute %1! Error: Value '%2' can't be interpreted!").arg(name, valueText));
-        entries.push_back({element, value / unit->divisor});
+        entries.push_back({element, value / unit->divisor, elementText + tokens.at(i + 1) + valueText});
     }
 
     // The engine refuses a value outside its range, a content of the
@@ -121,8 +122,8 @@ void enterComposition(Coline*, Command* command, QStringList&, Context&)
             set(refused.front());
             if (changed) VXC_SetGlobalCompositionFromArray(before.data());
             VXC_SetGlobalParameter(kInputTypeParameter, inputType);
-            fail(QStringLiteral("Can not execute %1! Error: %2; composition unchanged!")
-                         .arg(name, QString::fromUtf8(VXC_GetLastError())));
+            fail(QStringLiteral("Can not execute %1! Error: '%2' refused: %3; composition unchanged!")
+                         .arg(name, refused.front().text, QString::fromUtf8(VXC_GetLastError())));
         }
         pending = std::move(refused);
     }

@@ -145,19 +145,19 @@ TEST_F(CompositionCommand, ImpossibleContentsAreRefusedAndChangeNothing)
         const char* reason;
     };
     const Case cases[] = {
-            {"mole-percent \"b=150\"", "mole fraction of B = 1.5 is outside [0, 1]"},
-            {"mole-percent \"b=-5\"", "mole fraction of B = -0.05 is outside [0, 1]"},
-            {"weight-percent \"c=120\"", "weight percent of C = 120 is outside [0, 100]"},
-            {"weight-fraction \"c=-0.1\"", "weight percent of C = -10 is outside [0, 100]"},
-            {"u-fraction \"b=1.5\"", "u-fraction of B = 1.5 is outside [0, 1]"},
+            {"mole-percent \"b=150\"", "'b=150' refused: mole fraction of B = 1.5 is outside [0, 1]"},
+            {"mole-percent \"b=-5\"", "'b=-5' refused: mole fraction of B = -0.05 is outside [0, 1]"},
+            {"weight-percent \"c=120\"", "'c=120' refused: weight percent of C = 120 is outside [0, 100]"},
+            {"weight-fraction \"c=-0.1\"", "'c=-0.1' refused: weight percent of C = -10 is outside [0, 100]"},
+            {"u-fraction \"b=1.5\"", "'b=1.5' refused: u-fraction of B = 1.5 is outside [0, 1]"},
             {"mole-fraction \"b=0.6 c=0.5\"",
-             "mole fraction of C = 0.5 makes the contents sum to more than 1 (A would be -0.1)"},
+             "'c=0.5' refused: mole fraction of C = 0.5 makes the contents sum to more than 1 (A would be -0.1)"},
             {"weight-percent \"b=60 c=50\"",
-             "weight percent of C = 50 makes the contents sum to more than 100 (A would be -10)"},
-            {"mole-fraction \"a=0.5\"",
-             "A is the reference element: its content is the balance of the others and can not be entered"},
-            {"mole-fraction \"b=0.3 a=0.5\"",
-             "A is the reference element: its content is the balance of the others and can not be entered"},
+             "'c=50' refused: weight percent of C = 50 makes the contents sum to more than 100 (A would be -10)"},
+            {"mole-fraction \"a=0.5\"", "'a=0.5' refused: A is the reference element: its content is the balance "
+                                        "of the others and can not be entered"},
+            {"mole-fraction \"b=0.3 a=0.5\"", "'a=0.5' refused: A is the reference element: its content is the "
+                                              "balance of the others and can not be entered"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -109,6 +109,9 @@ TEST_F(SelectionCommands, OpeningSelectsNothingAndAReadTakesExactlyTheSelection)
     EXPECT_GE(VXC_GetElementIndex("A"), 0);
     EXPECT_GE(VXC_GetElementIndex("B"), 0);
     EXPECT_EQ(VXC_GetElementIndex("C"), -1);
+    EXPECT_NE(printed_.All().find("element C is held by no selected phase and is not a component of the system"),
+              std::string::npos)
+        << printed_.All();
 }
 
 TEST_F(SelectionCommands, ListSelectedElementsWithThreeAndWithNone)
