@@ -4,7 +4,7 @@
 
 #include "database/CVXDataMgr.h"
 #include "database/CVXDBElement.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "kernel_helpers.h"
 

@@ -2,7 +2,7 @@
 // database go into the Gibbs systems.
 #include "database/CVXDataMgr.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/app_services.h"
 #include "io/category.h"
 #include "io/print.h"
 
@@ -37,7 +37,7 @@ bool CVXDataMgr::DoOpenReadFile(int kind, int option)
         SetStatusFlag(readFlag[kind - 1], false);
         vx::io::print(vx::io::Message, " ### error ###", vx::io::endl);
         vx::io::print(vx::io::Message, "line: ", failedStep.constData(), vx::io::endl);
-        CVX_coreApp::instance().ReportError("Error reading database");
+        vx::app::reportError("Error reading database");
         return false;
     }
     if (kind == Thermodynamic) RememberSelectionAtRead();

@@ -3,7 +3,7 @@
 // the composition block of the stream form.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 #include "phase/linking_from_stream.h"
 #include "precipitation/CVXPrecipitationDomain.h"

@@ -6,7 +6,7 @@
 #include "crypto/SingleKey.h"
 #include "crypto/encipher.h"
 #include "database/CVXDataMgr.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 
 #include "ChunkedDataStream.h"

@@ -4,7 +4,7 @@
 #include "defaults/ItemModel.h"
 #include "defaults/ModelDataCategory.h"
 #include "defaults/Serializer.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/buffer_sink.h"
 #include "io/category.h"
 #include "io/sink_manager.h"
