@@ -310,6 +310,10 @@ int CreateAllPhases(CVXGibbs& gibbs, int compositionSets)
     int setsCreated = 0;
     if (compositionSets != 0 && dataMgr) {
         for (const CVXCompositionSetDef& definition : dataMgr->GetCompositionSetDefs()) {
+            // Sets belong to the phases read: a database phase the user did
+            // not select (or that its elements cannot form) has none.
+            const int record = dataMgr->FindDBPhase(definition.Phase, false);
+            if (record >= 0 && !dataMgr->GetPhase(record)->Selected) continue;
             const CVXPhaseHandle phase = gibbs.GetPhaseHandleByName(definition.Phase, true);
             if (!phase) {
                 print(vx::io::Message, "* Error * phase not found in CreateAllPhases()...\n");
