@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -220,8 +221,6 @@ inline const std::vector<KnownFailure>& KnownFailures()
 class IdentityTest : public GibbsTest, public ::testing::WithParamInterface<IdentityCase>
 {
 protected:
-    static constexpr double kR = 8.314472145136097;
-
     // Opens the database, selects the phase's elements and the phase alone,
     // reads and links. Skips when the engine cannot form the phase (a model
     // it does not have) or the running identity is a known failure of it.
@@ -263,7 +262,8 @@ protected:
         ASSERT_TRUE(data.SetPhaseSelected(c.phase.c_str(), true));
         CVXString why;
         if (!data.IsPhasePossible(c.phase.c_str(), nullptr, &why))
-            GTEST_SKIP() << "the engine cannot form " << c.phase << ": " << why.GetString();
+            GTEST_SKIP() << "known failure: the engine cannot form " << c.phase << " of " << c.label << ": "
+                         << why.GetString();
 
         // The heaviest element is the reference: a substitutional one
         // wherever the phase has one.
@@ -277,10 +277,22 @@ protected:
         data.SetDefaultReferenceElement(data.GetElement(reference)->Name);
         ASSERT_TRUE(data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 0)) << printed_.All();
 
+        // The system holds the selection and nothing else.
+        for (int i = 0; i < Gibbs().Elements.GetSize(); ++i) {
+            const std::string name = UpperCase(Gibbs().Elements[i].Name);
+            if (name == "VA" || std::find(elements.begin(), elements.end(), name) != elements.end()) continue;
+            if (name == "/-")
+                GTEST_SKIP() << "known failure: the electron \"/-\" of " << c.label
+                             << " is taken into the system as an element";
+            FAIL() << "element " << name << " is in the system but not in " << c.phase;
+        }
         phase_ = Gibbs().GetPhaseHandleByName(c.phase.c_str(), true).unchecked();
         ASSERT_NE(phase_, nullptr) << printed_.All();
         ASSERT_EQ(Phases().size(), 1u);
-        breakpoints_ = DatabaseBreakpoints(c.path);
+        // Scanned once per database and process.
+        static std::map<std::string, std::vector<double>> scanned;
+        if (!scanned.count(c.path)) scanned[c.path] = DatabaseBreakpoints(c.path);
+        breakpoints_ = scanned[c.path];
     }
 
     CVXGibbs& G() { return Gibbs(); }

@@ -222,7 +222,7 @@ TEST_P(PhaseIdentities, ChemicalPotentialsAreAmountDerivativesOfTheTotalGibbsEne
     worst.Expect();
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, PhaseIdentities, ::testing::ValuesIn(vx::test::IdentityCases()),
+INSTANTIATE_TEST_SUITE_P(EveryPhase, PhaseIdentities, ::testing::ValuesIn(vx::test::IdentityCases()),
                          vx::test::IdentityCaseName);
 
 } // namespace

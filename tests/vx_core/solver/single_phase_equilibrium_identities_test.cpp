@@ -47,7 +47,7 @@ protected:
         g.SetTemperature(T, true);
         g.SetAllStartValues(0);
         const int status = g.CalcEquilibrium(1, 0x10000);
-        EXPECT_LE(status, 0) << "no equilibrium at " << T << " K" << printed_.All();
+        EXPECT_LE(status, 0) << "no equilibrium at " << T << " K";
         State state;
         state.G = g.SystemGibbsEnergy;
         state.mu.assign(g.SystemChemicalPotentials.GetData(), g.SystemChemicalPotentials.GetData() + n);
@@ -77,7 +77,7 @@ protected:
                 std::ostringstream where;
                 where << "point " << point << " at " << T << " K";
                 SCOPED_TRACE(where.str());
-                body(y, x, T, where.str());
+                body(y, x, T);
                 if (HasFatalFailure()) return;
             }
             ++point;
@@ -159,7 +159,7 @@ TEST_P(SinglePhaseEquilibrium, MoleFractionsWithoutVacanciesSumToOne)
 {
     ASSERT_NO_FATAL_FAILURE(LoadSolvable());
     if (IsSkipped()) return;
-    ForEachComposition(2, [&](const SiteFractions&, const std::vector<double>& x, double T, const std::string&) {
+    ForEachComposition(2, [&](const SiteFractions&, const std::vector<double>& x, double T) {
         const State state = Solve(x, T);
         double system = 0.0, phase = 0.0;
         for (int i = 0; i < G().Elements.GetSize(); ++i)
@@ -177,7 +177,7 @@ TEST_P(SinglePhaseEquilibrium, PotentialsWeightedByMoleFractionsSumToTheMolarGib
 {
     ASSERT_NO_FATAL_FAILURE(LoadSolvable());
     if (IsSkipped()) return;
-    ForEachComposition(2, [&](const SiteFractions&, const std::vector<double>& x, double T, const std::string&) {
+    ForEachComposition(2, [&](const SiteFractions&, const std::vector<double>& x, double T) {
         const State state = Solve(x, T);
         EXPECT_NEAR(Dot(state.x, state.mu), state.G, 1e-9 * std::fabs(state.G) + 1e-6);
         EXPECT_NEAR(Phase().gm, state.G, 1e-9 * std::fabs(state.G) + 1e-6);
@@ -190,7 +190,7 @@ TEST_P(SinglePhaseEquilibrium, PotentialsObeyGibbsDuhemInTemperature)
 {
     ASSERT_NO_FATAL_FAILURE(LoadSolvable());
     if (IsSkipped()) return;
-    ForEachComposition(2, [&](const SiteFractions&, const std::vector<double>& x, double T, const std::string&) {
+    ForEachComposition(2, [&](const SiteFractions&, const std::vector<double>& x, double T) {
         Solve(x, T);
         const double S = PhaseValue("SMP");
         const State plus = Solve(x, T + kStepT);
@@ -206,7 +206,7 @@ TEST_P(SinglePhaseEquilibrium, PotentialsObeyGibbsDuhemInComposition)
 {
     ASSERT_NO_FATAL_FAILURE(LoadSolvable());
     if (IsSkipped()) return;
-    ForEachComposition(2, [&](const SiteFractions& y, const std::vector<double>& x, double T, const std::string&) {
+    ForEachComposition(2, [&](const SiteFractions& y, const std::vector<double>& x, double T) {
         const auto path = CompositionPath(y);
         if (path.empty()) return; // a compound of fixed composition
         const State plus = Solve(path[0], T);
@@ -228,7 +228,7 @@ TEST_P(SinglePhaseEquilibrium, PotentialsAreTheSlopeOfTheEquilibriumGibbsEnergy)
 {
     ASSERT_NO_FATAL_FAILURE(LoadSolvable());
     if (IsSkipped()) return;
-    ForEachComposition(2, [&](const SiteFractions& y, const std::vector<double>& x, double T, const std::string&) {
+    ForEachComposition(2, [&](const SiteFractions& y, const std::vector<double>& x, double T) {
         const auto path = CompositionPath(y);
         if (path.empty()) return;
         const State plus = Solve(path[0], T);
@@ -244,7 +244,7 @@ TEST_P(SinglePhaseEquilibrium, PotentialsAreTheSlopeOfTheEquilibriumGibbsEnergy)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, SinglePhaseEquilibrium, ::testing::ValuesIn(vx::test::IdentityCases()),
+INSTANTIATE_TEST_SUITE_P(EveryPhase, SinglePhaseEquilibrium, ::testing::ValuesIn(vx::test::IdentityCases()),
                          vx::test::IdentityCaseName);
 
 } // namespace
