@@ -2,8 +2,8 @@
 // name look-ups of phases and elements.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVXSolverWorkArea.h"
-#include "gibbs/CVX_coreApp.h"
+#include "numerics/CVXSolverWorkArea.h"
+#include "app/CVX_coreApp.h"
 #include "kinetics/CVXKineticAccelerator.h"
 #include "phase/CVXPhase.h"
 
