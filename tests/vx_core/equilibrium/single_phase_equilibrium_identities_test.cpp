@@ -41,9 +41,14 @@ protected:
     {
         CVXGibbs& g = G();
         const int n = g.Elements.GetSize();
-        for (int i = 0; i < n; ++i)
-            if (i != g.VacancyIndex && i != g.ReferenceElement)
-                EXPECT_TRUE(g.SetTotalAmountOfElementByName(g.Elements[i].Name, x[static_cast<size_t>(i)], false, 1));
+        // From nothing up, so that the balance of the reference element never
+        // goes below zero on the way.
+        for (double fill : {0.0, 1.0})
+            for (int i = 0; i < n; ++i)
+                if (i != g.VacancyIndex && i != g.ReferenceElement)
+                    EXPECT_TRUE(
+                        g.SetTotalAmountOfElementByName(g.Elements[i].Name, fill * x[static_cast<size_t>(i)], false, 1))
+                        << printed_.All();
         g.SetTemperature(T, true);
         g.SetAllStartValues(0);
         const int status = g.CalcEquilibrium(1, 0x10000);
