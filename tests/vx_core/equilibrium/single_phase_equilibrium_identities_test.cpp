@@ -122,41 +122,85 @@ protected:
         return {};
     }
 
-    // Whether the phase alone fixes every chemical potential: its moves span
-    // all composition changes of its elements. A compound of restricted
-    // composition leaves some potentials open, and the system refuses the
-    // equilibrium ("unknown global chemical potential").
-    bool FixesEveryPotential(const SiteFractions& y)
+    // Whether the phase alone fixes every chemical potential, from its
+    // statements, before any database is opened: the composition changes
+    // that moves between the constituents of a sublattice give span all
+    // changes of its elements. A compound of restricted composition leaves
+    // some potentials open, and the system refuses the equilibrium ("unknown
+    // global chemical potential").
+    static bool FixesEveryPotential(const vx::test::PhaseModel& model)
     {
-        std::vector<std::vector<double>> basis;
-        for (const auto& [plus, minus] : CompositionMoves(y)) {
-            std::vector<double> v(plus.size());
-            for (size_t i = 0; i < v.size(); ++i) v[i] = plus[i] - minus[i];
-            double norm0 = 0.0;
-            for (double d : v) norm0 += d * d;
-            for (const auto& b : basis) {
-                double dot = 0.0;
-                for (size_t i = 0; i < v.size(); ++i) dot += v[i] * b[i];
-                for (size_t i = 0; i < v.size(); ++i) v[i] -= dot * b[i];
-            }
-            double norm = 0.0;
-            for (double d : v) norm += d * d;
-            if (norm > 1e-12 * norm0 && norm > 0.0) {
-                for (double& d : v) d /= std::sqrt(norm);
-                basis.push_back(std::move(v));
-            }
+        std::vector<std::string> elements;
+        for (const auto& sublattice : model.constituents)
+            for (const std::string& name : sublattice)
+                if (name != "VA" && std::find(elements.begin(), elements.end(), name) == elements.end())
+                    elements.push_back(name);
+        // Mole fractions at site fractions y: sites times fraction per element
+        // over the atoms of the formula.
+        const auto fractions = [&](const std::vector<std::vector<double>>& y) {
+            std::vector<double> x(elements.size(), 0.0);
+            double atoms = 0.0;
+            for (size_t s = 0; s < y.size(); ++s)
+                for (size_t k = 0; k < y[s].size(); ++k) {
+                    const std::string& name = model.constituents[s][k];
+                    if (name == "VA") continue;
+                    const double n = model.sites[s] * y[s][k];
+                    x[static_cast<size_t>(std::find(elements.begin(), elements.end(), name) - elements.begin())] += n;
+                    atoms += n;
+                }
+            for (double& v : x) v /= atoms;
+            return x;
+        };
+        // At an inner point of every sublattice, moves of a small step.
+        std::vector<std::vector<double>> y;
+        for (const auto& sublattice : model.constituents) {
+            y.emplace_back();
+            for (size_t k = 0; k < sublattice.size(); ++k) y.back().push_back((1.0 + 0.1 * k) / sublattice.size());
+            double sum = 0.0;
+            for (double v : y.back()) sum += v;
+            for (double& v : y.back()) v /= sum;
         }
-        return static_cast<int>(basis.size()) == G().Elements.GetSize() - 2; // vacancy and one balance out
+        std::vector<std::vector<double>> basis;
+        for (size_t s = 0; s < y.size(); ++s)
+            for (size_t a = 0; a + 1 < y[s].size(); ++a) {
+                auto plus = y, minus = y;
+                plus[s][a] += 1e-4;
+                plus[s][a + 1] -= 1e-4;
+                minus[s][a] -= 1e-4;
+                minus[s][a + 1] += 1e-4;
+                const std::vector<double> xPlus = fractions(plus), xMinus = fractions(minus);
+                std::vector<double> v(elements.size());
+                for (size_t i = 0; i < v.size(); ++i) v[i] = xPlus[i] - xMinus[i];
+                for (const auto& b : basis) {
+                    double dot = 0.0;
+                    for (size_t i = 0; i < v.size(); ++i) dot += v[i] * b[i];
+                    for (size_t i = 0; i < v.size(); ++i) v[i] -= dot * b[i];
+                }
+                double norm = 0.0;
+                for (double d : v) norm += d * d;
+                if (norm > 1e-18) { // changes of 1e-4 leave norms near 1e-8
+                    for (double& d : v) d /= std::sqrt(norm);
+                    basis.push_back(std::move(v));
+                }
+            }
+        return basis.size() + 1 == elements.size();
     }
 
-    // Loads the case; skips a phase that does not fix every potential.
+    // Loads the case; skips, before opening the database, a phase that does
+    // not fix every potential.
     void LoadSolvable()
     {
-        ASSERT_NO_FATAL_FAILURE(Load());
-        if (IsSkipped()) return;
-        if (!FixesEveryPotential(RandomSiteFractions(1).front()))
+        const auto model = vx::test::DatabasePhaseModel(GetParam().path, GetParam().phase);
+        ASSERT_TRUE(model) << "no PHASE and CONSTITUENT statements of " << Name();
+        if (!FixesEveryPotential(*model))
             GTEST_SKIP() << "not applicable: " << Name()
                          << " alone does not fix every chemical potential (restricted composition)";
+        ASSERT_NO_FATAL_FAILURE(Load());
+        if (IsSkipped()) return;
+        // The statements as read here are the phase the engine made.
+        ASSERT_EQ(static_cast<int>(model->constituents.size()), Phase().GetNumSublattices());
+        for (int s = 0; s < Phase().GetNumSublattices(); ++s)
+            ASSERT_EQ(static_cast<int>(model->constituents[static_cast<size_t>(s)].size()), Phase().NumConstituentsOn[s]);
     }
 };
 

@@ -107,6 +107,56 @@ inline std::vector<std::string> DatabasePhaseNames(const std::string& path)
     return names;
 }
 
+// A phase as its PHASE and CONSTITUENT statements write it: the sites and
+// the constituent names (upper case, "%" marks dropped) of each sublattice.
+struct PhaseModel
+{
+    std::vector<double> sites;
+    std::vector<std::vector<std::string>> constituents;
+};
+
+inline std::optional<PhaseModel> DatabasePhaseModel(const std::string& path, const std::string& phase)
+{
+    PhaseModel model;
+    const auto named = [&](const std::string& statement, std::istringstream& words) {
+        std::string keyword, name;
+        words >> keyword >> name;
+        return UpperCase(name.substr(0, name.find(':'))) == phase;
+    };
+    for (const std::string& statement : DatabaseStatements(path)) {
+        std::istringstream words(statement);
+        if (IsKeyword(statement, "PHASE") && named(statement, words)) {
+            std::string type;
+            int count = 0;
+            words >> type >> count;
+            model.sites.assign(static_cast<size_t>(std::max(count, 0)), 0.0);
+            for (double& a : model.sites) words >> a;
+        } else if (IsKeyword(statement, "CONSTITUENT") && named(statement, words)) {
+            std::string rest;
+            std::getline(words, rest);
+            std::vector<std::string>* sublattice = nullptr;
+            std::string name;
+            const auto close = [&] {
+                if (sublattice && !name.empty()) sublattice->push_back(UpperCase(name));
+                name.clear();
+            };
+            for (char c : rest) {
+                if (c == ':') {
+                    close();
+                    sublattice = &model.constituents.emplace_back();
+                } else if (c == ',' || c == ' ' || c == '%') {
+                    close();
+                } else {
+                    name += c;
+                }
+            }
+            if (!model.constituents.empty() && model.constituents.back().empty()) model.constituents.pop_back();
+        }
+    }
+    if (model.sites.empty() || model.sites.size() != model.constituents.size()) return std::nullopt;
+    return model;
+}
+
 // Every temperature limit written in the database's FUNCTION and PARAMETER
 // statements: the lower limit after the name and each upper limit after ";".
 inline std::vector<double> DatabaseBreakpoints(const std::string& path)
