@@ -1,7 +1,7 @@
 // Thermodynamic identities of every phase of the public and shipped
 // databases, evaluated at random site fractions and several temperatures:
 // G = H - T S, S = -dG/dT, Cp = -T d2G/dT2, dG/dy and the chemical
-// potentials against central differences of G.
+// potentials against central differences of G; the mole fractions sum to 1.
 #include "identity_fixture.h"
 
 #include <cmath>
@@ -11,7 +11,6 @@
 
 namespace {
 
-using vx::test::IdentityCase;
 using vx::test::IdentityTest;
 
 // The largest violation of a set of comparisons, relative to the tolerance of
