@@ -292,6 +292,13 @@ public:
     bool GetTotalAmountOfElement(int element, double& value, bool asWeightPercent) const;
     bool GetTotalAmountOfElementByName(const char* name, double& value, bool asWeightPercent) const;
     bool SetTotalUFractionOfElement(int element, double uFraction, bool updateTable);
+    // Sets several contents as one entry, all or nothing: type 1 mole
+    // fractions, 3 weight percents, 4 u-fractions (the input types of global
+    // parameter 100), mole fractions in adjust mode `adjustMode`. A content
+    // that only fits once a later one has gone down is set after it. -1 when
+    // all are set; else the index of the refused content, the composition
+    // unchanged and the reason in the core application's last error.
+    int SetElementContents(const int* elements, const double* values, int count, int type, int adjustMode);
     bool GetTotalUFractionOfElement(int element, double& value) const;
     double GetSubstitutionalElementFraction(bool fromSystemComposition) const;
     bool SetNonDormantAmountOfElement(int element, double moleFraction);

@@ -286,6 +286,56 @@ bool CVXGibbs::SetTotalUFractionOfElement(int element, double uFraction, bool up
     return true;
 }
 
+int CVXGibbs::SetElementContents(const int* elements, const double* values, int count, int type, int adjustMode)
+{
+    const auto setOne = [&](int k, bool updateTable) {
+        if (!IsValidElementIndex(elements[k])) {
+            refuseAmount(*this, "no element with index " + QByteArray::number(elements[k]));
+            return false;
+        }
+        switch (type) {
+        case UFraction: return SetTotalUFractionOfElement(elements[k], values[k], updateTable);
+        case WeightPercent: return SetTotalAmountOfElement(elements[k], values[k], true, adjustMode, updateTable);
+        default: return SetTotalAmountOfElement(elements[k], values[k], false, adjustMode, updateTable);
+        }
+    };
+
+    // A trial on the system's own amounts, with the composition table and
+    // the precipitation domain left alone, finds an order that works; the
+    // amounts are then put back, and only a complete order is applied.
+    const AmountsSnapshot before(*this);
+    CVXPrecipitationDomain* const domain = ActivePrecipitationDomain;
+    ActivePrecipitationDomain = nullptr;
+    std::vector<int> order, pending;
+    for (int k = 0; k < count; ++k) pending.push_back(k);
+    int refused = -1;
+    QByteArray reason;
+    while (!pending.empty()) {
+        std::vector<int> later;
+        for (int k : pending) {
+            if (setOne(k, false)) {
+                order.push_back(k);
+            } else {
+                if (later.empty() && App) reason = App->lastError;
+                later.push_back(k);
+            }
+        }
+        if (later.size() == pending.size()) {
+            refused = later.front();
+            break;
+        }
+        pending = std::move(later);
+    }
+    before.RestoreInto(*this);
+    ActivePrecipitationDomain = domain;
+    if (refused >= 0) {
+        if (App) App->lastError = reason;
+        return refused;
+    }
+    for (int k : order) setOne(k, true);
+    return -1;
+}
+
 bool CVXGibbs::GetTotalUFractionOfElement(int element, double& value) const
 {
     double amount = 0.0;
