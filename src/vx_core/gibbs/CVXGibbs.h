@@ -284,8 +284,11 @@ public:
     // override it (adjust modes 1 and 5, weight percent, u-fraction) and a
     // value that would leave an element negative (the entered contents
     // summing to more than 1): false, the composition unchanged and the
-    // reason in the core application's last error.
-    bool SetTotalAmountOfElement(int element, double value, bool inWeightPercent, int adjustMode, bool updateTable);
+    // reason in the core application's last error. The solver's own trial
+    // values (content unknowns, steps, searches) pass `checked` false: they
+    // may leave the range on the way and are not input.
+    bool SetTotalAmountOfElement(int element, double value, bool inWeightPercent, int adjustMode, bool updateTable,
+                                 bool checked = true);
     bool SetTotalAmountOfElementByName(const char* name, double value, bool inWeightPercent, int adjustMode);
     // 1 from the weight percents, 2 from the mole fractions, other: molar mass only.
     void UpdateComposition(int kind);

@@ -16,6 +16,7 @@
 #include "kernel_helpers.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -120,16 +121,20 @@ bool CVXGibbs::SetReferenceElement(int element)
     return true;
 }
 
-bool CVXGibbs::SetTotalAmountOfElement(int element, double value, bool inWeightPercent, int adjustMode, bool updateTable)
+bool CVXGibbs::SetTotalAmountOfElement(int element, double value, bool inWeightPercent, int adjustMode, bool updateTable,
+                                       bool checked)
 {
     if (!IsValidElementIndex(element)) return false;
     const int n = Elements.GetSize();
     if (!inWeightPercent && adjustMode == 5) adjustMode = IsSubstitutionalElement(element) ? 1 : 3;
     const char* unit = inWeightPercent ? "weight percent" : "mole fraction";
-    if (!checkAmountToSet(*this, element, value, unit, inWeightPercent ? 100.0 : 1.0,
-                          inWeightPercent || adjustMode == 1))
+    if (checked && !checkAmountToSet(*this, element, value, unit, inWeightPercent ? 100.0 : 1.0,
+                                     inWeightPercent || adjustMode == 1))
         return false;
-    const AmountsSnapshot before(*this);
+    // Only input is checked and may need undoing; the solver's trial
+    // values pass here every iteration and allocate nothing.
+    std::optional<AmountsSnapshot> before;
+    if (checked) before.emplace(*this);
     if (inWeightPercent) {
         Elements[element].WeightPercent = value;
         UpdateComposition(1);
@@ -171,8 +176,8 @@ bool CVXGibbs::SetTotalAmountOfElement(int element, double value, bool inWeightP
             break;
         }
     }
-    if (!amountsNonNegative(*this, element, value, unit)) {
-        before.RestoreInto(*this);
+    if (checked && !amountsNonNegative(*this, element, value, unit)) {
+        before->RestoreInto(*this);
         return false;
     }
     if (CompositionTables.GetSize() > 0 && updateTable && ActiveCompositionTable >= 0 &&
