@@ -540,8 +540,9 @@ ThermJet TThermFkt::Compute(const EvalContext& context, int* rangeIndex) const
 
 void TThermFkt::WarnOutside(bool above, double T) const
 {
-    // Inside a calculation every evaluation counts and the calculation reports
-    // one line per function and side; outside, each side warns once.
+    // A zero placeholder has its value outside as inside. Inside a
+    // calculation every evaluation counts and the calculation reports one
+    // line per function and side; outside, each side warns once.
     if (IsZeroPlaceholder()) return;
     const unsigned char side = above ? 2 : 1;
     const bool gathered = vx::io::calculationWarningsGathered();
