@@ -8,6 +8,8 @@
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXPrecipitationDomain.h"
 #include "equilibrium/calculation_report.h"
+#include "numerics/minimizers.h"
+#include "numerics/solver_result.h"
 
 #include "api/vx_core.h"
 #include "io/category.h"
@@ -85,13 +87,14 @@ int CVXGibbs::SearchT0Temperature(CVXPhaseHandle parent, CVXPhaseHandle dependen
 
     // The equilibrium callback, the minimiser's control callback, takes the
     // system from the record.
-    VXS_GetSolverResultPtr()->user = this;
+    vx::numerics::record().user = this;
     double x = Temperature;
     double direction = 0.0;
     double* directions[1] = {&direction};
-    const VXS_Result* result = VXS_Powell(&T0Objective, &x, directions, kInitialStep, 1, AccuracyExponent,
-                                          kAbsoluteTolerance, IterationLimit, IterationLimit,
-                                          &CVXGibbs::EquilibriumCallback);
+    const VXS_Result* result =
+        vx::numerics::Powell(&T0Objective, 1, &x, directions, kInitialStep,
+                             {AccuracyExponent, kAbsoluteTolerance, IterationLimit, IterationLimit},
+                             &CVXGibbs::EquilibriumCallback);
     const int status = result ? result->code : VXS_STATUS_USER_BREAK;
     const long iterations = result ? result->iterations : 0;
     const double seconds = clock.Seconds();

@@ -1,5 +1,5 @@
 #include "api/export_guard.h"
-#include "api/vx_core.h"
+#include "numerics/vxs.h"
 #include "numerics/newton.h"
 #include "numerics/numerics.h"
 #include "numerics/solver_result.h"

@@ -1,5 +1,5 @@
 #include "api/export_guard.h"
-#include "api/vx_core.h"
+#include "numerics/vxs.h"
 #include "io/category.h"
 #include "io/print.h"
 #include "numerics/solver_result.h"
@@ -12,7 +12,7 @@ bool VXS_InitializeSolver(int verbose)
 {
     return vx::api::guardedExport("VXS_InitializeSolver", true, [&] {
         if (verbose & 0xFF)
-            vx::io::print(vx::io::Message, "Solver version 2.1, built ", __DATE__, " ", __TIME__, vx::io::endl);
+            vx::io::print(vx::io::Message, vx::numerics::versionText(), vx::io::endl);
         return true;
     });
 }

@@ -1,7 +1,7 @@
 #include "numerics/svd.h"
 
 #include "api/export_guard.h"
-#include "api/vx_core.h"
+#include "numerics/vxs.h"
 
 #include <cmath>
 #include <cstddef>
