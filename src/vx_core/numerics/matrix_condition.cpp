@@ -1,4 +1,4 @@
-#include "api/export_guard.h"
+#include "common/export_guard.h"
 #include "numerics/vxs.h"
 #include "numerics/linear_solvers.h"
 
@@ -125,5 +125,5 @@ double matrixCondition(int n, double** a, int kind)
 
 double VXS_MatrixCondition(int n, double** a, int kind)
 {
-    return vx::api::guardedExport("VXS_MatrixCondition", kFailed, [&] { return matrixCondition(n, a, kind); });
+    return common::exports::guardedExport("VXS_MatrixCondition", kFailed, [&] { return matrixCondition(n, a, kind); });
 }
