@@ -1,7 +1,8 @@
 #pragma once
 
+#include "exceptions.h"
+
 #include <cstddef>
-#include <stdexcept>
 #include <type_traits>
 
 // Phases belong to the Gibbs energy system; handles only need the name. The
@@ -78,7 +79,9 @@ public:
 
     virtual void check() const
     {
-        if (!pointer_) throw std::runtime_error(InvalidObjectText<T>::text);
+        if (!pointer_)
+            throw common::exc::InvalidObjectException("NullChecker::check", common::exc::kNotAvailable,
+                                                      InvalidObjectText<T>::text);
     }
 
 protected:

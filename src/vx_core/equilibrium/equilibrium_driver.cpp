@@ -3,6 +3,7 @@
 // the solve itself. The equations and the phase-set control are reached
 // through the system's Newton callback.
 #include "gibbs/CVXGibbs.h"
+#include "gibbs/for_each_phase.h"
 
 #include "numerics/CVXSolverWorkArea.h"
 #include "numerics/newton.h"
@@ -42,12 +43,6 @@ constexpr double kDrivingForceWarning = 0.2;
 constexpr int kNotCalculated = 1;
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
-
-template <class F>
-void forEachPhase(CVXGibbs& g, F&& f)
-{
-    for (CVXPhase* p = g.PhaseList.unchecked(); p; p = p->Next.unchecked()) f(*p);
-}
 
 void printFormatted(std::uint64_t category, const char* format, ...)
 {

@@ -1,9 +1,9 @@
+#include "common/exceptions.h"
 #include "common/export_guard.h"
 #include "numerics/vxs.h"
 #include "numerics/minimizers.h"
 #include "numerics/solver_result.h"
 
-#include <stdexcept>
 
 namespace {
 
@@ -18,7 +18,9 @@ VXS_Result* failedRun()
 
 void requireArguments(bool present)
 {
-    if (!present) throw std::invalid_argument("n below 1 or an argument missing");
+    if (!present)
+        throw common::exc::InvalidArgumentException("VXS minimiser", common::exc::kNotAvailable,
+                                                    "n below 1 or an argument missing");
 }
 
 } // namespace
