@@ -25,7 +25,7 @@ struct InvalidObjectText<CVXPhase>
     static constexpr const char* text = "invalid phase";
 };
 
-// A plain pointer whose every checked access raises std::runtime_error while
+// A plain pointer whose every checked access raises InvalidObjectException while
 // it is null, instead of dereferencing it.
 template <class T>
 class Checker

@@ -53,7 +53,8 @@ VX_EXPORT int VXC_CalcPartitionRatio(void);
 /* The result code of the current system's last equilibrium calculation. */
 VX_EXPORT int VXC_GetCalcStatus(void);
 /* Sets the base temperature; a non-zero low byte of `update` re-evaluates the
- * system. Answers the molar Gibbs energy. */
+ * system. Answers the molar Gibbs energy. A temperature not above 0 K is
+ * refused: nothing changes and VXC_GetLastError tells why. */
 VX_EXPORT double VXC_SetTemperature(double T, int update);
 /* Base plus excess temperature. */
 VX_EXPORT double VXC_GetTemperature(void);

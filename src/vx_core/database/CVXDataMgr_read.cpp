@@ -12,6 +12,12 @@ bool CVXDataMgr::DoOpenReadFile(int kind, int option)
     vx::io::print(vx::io::Message, "reading database '", GetFileName(kind), "' ...", vx::io::endl);
 
     static constexpr std::uint32_t readFlag[] = {ThermodynamicRead, DiffusionRead, PhysicalRead};
+    if (kind == Thermodynamic && GetNumPhases(true) == 0) {
+        // An open selects nothing; reading an empty selection would leave a
+        // system without phases.
+        vx::io::print(vx::io::Error, "no phase selected: select the phases to read with select-phases", vx::io::endl);
+        return false;
+    }
     if (kind == Thermodynamic) {
         Reset(Physical);
         Reset(Diffusion);
