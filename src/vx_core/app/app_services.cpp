@@ -63,6 +63,8 @@ bool isStopConfirmed()
 
 char* defaultValue(const char* path, const char* name) { return CVX_coreApp::instance().GetDefaultValue(path, name); }
 
+bool isBusy() { return CVX_coreApp::instance().IsBusy(); }
+
 CVXGibbs& defaultSystem() { return CVX_coreApp::instance().defaultGibbs; }
 
 } // namespace vx::app
