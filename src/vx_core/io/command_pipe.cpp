@@ -11,6 +11,7 @@
 #include "parser/Coline.h"
 #include "parser/ColineCallDisplacer.h"
 #include "parser/ParseResult.h"
+#include "parser/failure_text.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ void runLine(coline2::ColineCallDisplacer& displacer, const QString& line)
         else if (!result.message.isEmpty())
             print(Error, result.message, flush);
         else
-            print(Error, result.toString(), flush);
+            print(Error, coline2::failureText(result, line), flush);
     } catch (const common::exc::ExceptionCollection& collection) {
         for (const common::exc::Exception* entry : collection.entries()) {
             const std::string message = entry->message();
