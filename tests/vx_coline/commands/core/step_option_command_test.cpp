@@ -4,6 +4,10 @@
 #include "command_line_fixture.h"
 
 #include "api/vx_core.h"
+#include "commands/core/option_suggestions.h"
+#include "parser/Command.h"
+#include "parser/Variable.h"
+#include "parser/container/OneOfContainer.h"
 
 #include <QString>
 
@@ -278,6 +282,59 @@ TEST_F(StepOptionCommand, ListStepOptionsShowsWhatWasSet)
          {"type: Scheil calculation", "dependent phase: LIQUID", "range start:      350", "stop:       100",
           "step width: 5", "back diffusion for elements: SN", "minimum liquid-fraction: 0.05", "   append"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+}
+
+// The values the registered command offers for one of its variables, asked
+// as the console asks them while a line is handled.
+QStringList Offered(const char* variable)
+{
+    const coline2::Node* root = coline2::Coline::instance()->root();
+    QList<const coline2::Node*> pending{root};
+    while (!pending.isEmpty()) {
+        const coline2::Node* node = pending.takeFirst();
+        if (node->isCommand() && node->name == QLatin1String("set-step-option")) {
+            const auto* found = dynamic_cast<const coline2::Variable*>(node->find(QString::fromLatin1(variable)));
+            return found ? found->suggestValues({}, {}) : QStringList{QStringLiteral("<no variable>")};
+        }
+        if (!node->isCommand())
+            for (const coline2::Node* child : node->children()) pending.append(child);
+    }
+    return {QStringLiteral("<no command>")};
+}
+
+TEST_F(StepOptionCommand, SuggestionsMarkTheCurrentSetting)
+{
+    ASSERT_EQ(Run("set-step-option type=scheil"), "");
+    const QStringList types = Offered("type");
+    ASSERT_FALSE(types.isEmpty());
+    EXPECT_EQ(types.first(), QStringLiteral("scheil$( current type )$"));
+    EXPECT_EQ(types.size(), 8);
+    // A type without a word offers the comment alone.
+    ASSERT_TRUE(VXC_SetGlobalParameter(kStepType, 0));
+    EXPECT_EQ(Offered("type").value(0), QStringLiteral("$( current type )$"));
+
+    ASSERT_EQ(Run("set-step-option element=sn"), "");
+    EXPECT_EQ(Offered("element").value(0), QStringLiteral("SN$( current step element )$"));
+    ASSERT_EQ(Run("set-step-option scheil-minimum-liquid-fraction=0.0123456789"), "");
+    EXPECT_EQ(Offered("scheil-minimum-liquid-fraction"), QStringList{QStringLiteral("0.0123457")});
+    ASSERT_EQ(Run("set-step-option T0-parent-phase=fcc_a1"), "");
+    EXPECT_TRUE(Offered("T0-parent-phase").contains(QStringLiteral("FCC_A1 $(current value)$")));
+
+    // The flag word 5 has bit 4 and not bit 2.
+    ASSERT_TRUE(VXC_SetGlobalParameter(kStepFlags, 5));
+    EXPECT_EQ(coline2::command::currentGlobalFlagYesNo(kStepFlags, 4)({}, {}),
+              (QStringList{QStringLiteral("yes $(current value)$"), QStringLiteral("no")}));
+    EXPECT_EQ(coline2::command::currentGlobalFlagYesNo(kStepFlags, 2)({}, {}),
+              (QStringList{QStringLiteral("yes"), QStringLiteral("no $(current value)$")}));
+    // The key before a comment is compared exactly, letter case included.
+    const auto marked = coline2::command::currentValueMarked(
+            [](QString& value) {
+                value = QStringLiteral("log");
+                return true;
+            },
+            {QStringLiteral("lin"), QStringLiteral("log $(logarithmic)$"), QStringLiteral("LOG")});
+    EXPECT_EQ(marked({}, {}), (QStringList{QStringLiteral("lin"), QStringLiteral("log $(logarithmic)$ $(current value)$"),
+                                           QStringLiteral("LOG")}));
 }
 
 } // namespace
