@@ -2,7 +2,6 @@
 
 #include "api/phase_name_string.h"
 #include "api/vx_core.h"
-#include "database/CVXDBElement.h"
 #include "io/category.h"
 #include "io/sink.h"
 
@@ -23,14 +22,9 @@ constexpr int kPercent = 0x2;
 constexpr int kUFraction = 0x4;
 constexpr int kSummaryTopic = 11;
 constexpr int kSuspendedPhase = 0x1;
-// As "list-core-status": carbon, nitrogen and oxygen stay out of the
-// u-fraction basis.
-constexpr double kInterstitialMassFrom = 11.0;
-constexpr double kInterstitialMassBelow = 18.0;
+constexpr double kGramsPerKilogram = 1000.0;
 constexpr int kNameWidth = 16;
 constexpr int kNumberWidth = 16;
-// A site ratio beyond any phase's sublattices ends the site-fraction search.
-constexpr int kMostSublattices = 64;
 
 EquilibriumListing& installed()
 {
@@ -50,13 +44,6 @@ QString fixed(double number, int decimals = 8)
     return QString::number(number, 'f', decimals).rightJustified(kNumberWidth);
 }
 
-struct Element
-{
-    QString name;
-    double mass;
-    bool uBasis;
-};
-
 struct Phase
 {
     void* handle;
@@ -64,64 +51,48 @@ struct Phase
     double amount;
 };
 
-std::vector<Element> elements()
+// The elements of the system but the vacancy: index and name.
+std::vector<std::pair<int, QString>> elements()
 {
-    std::vector<Element> list;
+    std::vector<std::pair<int, QString>> list;
     const int vacancy = VXC_GetVacancyIndex();
-    for (int i = 0; i < VXC_GetNumElements(); ++i) {
-        if (i == vacancy) continue;
-        const auto& record = *reinterpret_cast<const CVXDBElement*>(VXC_GetElement(i));
-        list.push_back({QString::fromUtf8(record.Name), record.Mass,
-                        record.Mass < kInterstitialMassFrom || record.Mass >= kInterstitialMassBelow});
-    }
+    for (int i = 0; i < VXC_GetNumElements(); ++i)
+        if (i != vacancy) list.emplace_back(i, QString::fromUtf8(VXC_GetElement(i)));
     return list;
 }
 
-// The constituents a site fraction can name: the elements with the vacancy.
-QStringList constituents()
+// Compositions are read by phase handle; only the site fractions go by
+// name, and a value that cannot be read shows as such, never as a number.
+QString compositionBlock(const Phase& phase, const std::vector<std::pair<int, QString>>& list, int flags)
 {
-    QStringList names;
-    for (int i = 0; i < VXC_GetNumElements(); ++i) names << QString::fromUtf8(VXC_GetElement(i));
-    return names;
-}
-
-QString compositionBlock(const Phase& phase, const std::vector<Element>& list, int flags)
-{
-    std::vector<double> x;
-    double molarMass = 0.0;
-    double uSum = 0.0;
-    for (const Element& element : list) {
-        x.push_back(value(QStringLiteral("X$%1$%2").arg(phase.name, element.name)).value_or(0.0));
-        molarMass += x.back() * element.mass;
-        if (element.uBasis) uSum += x.back();
-    }
     const bool percent = flags & kPercent;
     QString text = QStringLiteral("  element") + QString(kNameWidth - 9, QLatin1Char(' ')) +
                    (percent ? QStringLiteral("mole percent") : QStringLiteral("mole fraction")).rightJustified(kNumberWidth) +
                    QStringLiteral("weight percent").rightJustified(kNumberWidth);
     if (flags & kUFraction) text += QStringLiteral("u-fraction").rightJustified(kNumberWidth);
     text += QLatin1Char('\n');
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        text += QStringLiteral("  ") + list[i].name.leftJustified(kNameWidth - 2) + fixed(percent ? 100.0 * x[i] : x[i]) +
-                fixed(molarMass > 0.0 ? 100.0 * x[i] * list[i].mass / molarMass : 0.0);
-        if (flags & kUFraction) text += fixed(uSum > 0.0 ? x[i] / uSum : 0.0);
+    for (const auto& [index, name] : list) {
+        const double x = VXC_GetAmountOfElementInPhase(phase.handle, index, 0);
+        text += QStringLiteral("  ") + name.leftJustified(kNameWidth - 2) + fixed(percent ? 100.0 * x : x) +
+                fixed(VXC_GetAmountOfElementInPhase(phase.handle, index, 1));
+        if (flags & kUFraction) text += fixed(VXC_GetUFractionOfElementInPhase(phase.handle, index));
         text += QLatin1Char('\n');
     }
     if (!(flags & kUFraction)) return text;
 
-    const QStringList names = constituents();
-    for (int sublattice = 0; sublattice < kMostSublattices; ++sublattice) {
-        QString row;
-        bool exists = false;
-        for (const QString& constituent : names) {
+    const int sublattices = VXC_GetNumOfSublattices(phase.handle);
+    for (int sublattice = 0; sublattice < sublattices; ++sublattice) {
+        text += QStringLiteral("  site fractions, sublattice %1:").arg(sublattice + 1);
+        for (int position = 0; position < VXC_GetNumOfElementsOnSublattice(phase.handle, sublattice); ++position) {
+            const int element = VXC_GetElementIndexOnSiteFractionPos(phase.handle, sublattice, position);
+            const char* constituent = element >= 0 ? VXC_GetElement(element) : nullptr;
+            if (!constituent) continue;
             const std::optional<double> y =
-                    value(QStringLiteral("Y$%1$%2$%3").arg(phase.name, constituent).arg(sublattice));
-            if (!y) continue;
-            exists = true;
-            if (*y != 0.0) row += QStringLiteral("  ") + constituent + QLatin1Char(' ') + QString::number(*y, 'f', 8);
+                    value(QStringLiteral("Y$%1$%2$%3").arg(phase.name, QString::fromUtf8(constituent)).arg(sublattice));
+            text += QStringLiteral("  ") + QString::fromUtf8(constituent) + QLatin1Char(' ') +
+                    (y ? QString::number(*y, 'f', 8) : QStringLiteral("n/a"));
         }
-        if (!exists) break;
-        text += QStringLiteral("  site fractions, sublattice %1:").arg(sublattice + 1) + row + QLatin1Char('\n');
+        text += QLatin1Char('\n');
     }
     return text;
 }
@@ -146,12 +117,13 @@ QString listingText(int topic, int flags)
     std::stable_sort(stable.begin(), stable.end(), [](const Phase& a, const Phase& b) { return a.amount > b.amount; });
     std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
 
-    const std::vector<Element> list = elements();
+    const std::vector<std::pair<int, QString>> list = elements();
     QString text = QStringLiteral("stable phases") + QString(kNameWidth - 13, QLatin1Char(' ')) +
                    QStringLiteral("mol of atoms").rightJustified(kNumberWidth) +
                    QStringLiteral("mass / g").rightJustified(kNumberWidth) + QLatin1Char('\n');
     for (const Phase& phase : stable) {
-        const double molarMass = value(QStringLiteral("MASSP$") + phase.name).value_or(0.0);
+        // The phase's molar mass comes in kg per mole of atoms.
+        const double molarMass = kGramsPerKilogram * VXC_GetMolarMassOfPhase(phase.handle);
         text += phase.name.leftJustified(kNameWidth) + fixed(phase.amount) + fixed(phase.amount * molarMass, 6) +
                 QLatin1Char('\n');
         if (topic != kSummaryTopic) text += compositionBlock(phase, list, flags) + QLatin1Char('\n');
@@ -161,7 +133,7 @@ QString listingText(int topic, int flags)
                 QStringLiteral("driving force / J mol-1").rightJustified(2 * kNumberWidth) + QLatin1Char('\n');
         for (const auto& [name, force] : others)
             text += name.leftJustified(kNameWidth) +
-                    (std::isnan(force) ? QStringLiteral("unknown") : QString::number(force, 'f', 3))
+                    (std::isnan(force) ? QStringLiteral("n/a") : QString::number(force, 'f', 3))
                             .rightJustified(2 * kNumberWidth) +
                     QLatin1Char('\n');
     }
