@@ -3,6 +3,7 @@
 #include "api/phase_name_string.h"
 #include "api/vx_core.h"
 #include "commands/core/calculation_support.h"
+#include "commands/core/command_arguments.h"
 #include "commands/core/command_support.h"
 #include "commands/core/option_suggestions.h"
 #include "commands/core/shared_suggesters.h"
@@ -117,10 +118,11 @@ std::optional<double> evaluated(const char* text)
     return value;
 }
 
+// The sub-command's own value: "element" is also an option of the command.
 const Variable& argument(const Command& command, const char* name)
 {
-    const auto* variable = dynamic_cast<const Variable*>(command.find(QString::fromLatin1(name)));
-    if (!variable) failCommand(command, ", Invalid value!");
+    const Variable* variable = commandArgument(command, name);
+    if (!variable) failCommand(command, kInvalidValue);
     return *variable;
 }
 
