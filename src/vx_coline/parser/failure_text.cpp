@@ -1,8 +1,10 @@
 #include "parser/failure_text.h"
 
 #include "parser/Coline.h"
+#include "parser/Command.h"
 #include "parser/Node.h"
 #include "parser/ParseResult.h"
+#include "parser/Reference.h"
 #include "parser/Variable.h"
 #include "parser/container/ModuleContainer.h"
 
@@ -70,7 +72,10 @@ QStringList acceptedNames(const Node& node)
     for (const Node* candidate : node.suggestions(0, QString(), QStringList())) {
         if (candidate->isHidden() || candidate->isCompactFormDisabled()) continue;
         if (candidate->isVariable() && static_cast<const Variable*>(candidate)->isImmediate()) continue;
-        if (!names.contains(candidate->name)) names.append(candidate->name);
+        // A reference is offered under the name of the option it stands for.
+        const auto* reference = dynamic_cast<const Reference*>(candidate);
+        const QString name = reference ? reference->localName() : candidate->name;
+        if (!names.contains(name)) names.append(name);
     }
     return names;
 }
@@ -83,6 +88,47 @@ QString missingValue(const Node* node)
             return QStringLiteral("missing value for ") + variable->name;
     const Node* owner = namedOwner(node);
     return owner ? QStringLiteral("missing value for ") + owner->name : QStringLiteral("missing value");
+}
+
+// The values a variable's suggester offers; nothing when it cannot be asked.
+QStringList offeredValues(const Variable& variable)
+{
+    try {
+        return variable.suggestValues(QString(), QStringList());
+    } catch (const common::exc::Exception&) {
+        return {};
+    }
+}
+
+// The registered command of the active modules named by the word.
+const Node* commandNamed(const QString& word)
+{
+    QList<const Node*> commands;
+    for (const ModuleContainer* module : std::as_const(*Coline::instance()).modules(INT_MAX))
+        if (module->isActive()) collectCommands(*module, commands);
+    for (const Node* command : commands)
+        if (command->name.compare(word, Qt::CaseInsensitive) == 0 ||
+            command->aliases.contains(word, Qt::CaseInsensitive))
+            return command;
+    return nullptr;
+}
+
+// "name = value" whose value the variable did not take: the words after the
+// line's command that name one of its variables. A command that ran before
+// the refused words is found by the line's first word.
+QString refusedValue(const Node* node, const QStringList& rest, const QString& line)
+{
+    const Node* command = node;
+    while (command && !command->isCommand()) command = command->parent();
+    if (!command) command = commandNamed(line.trimmed().section(QLatin1Char(' '), 0, 0));
+    if (!command || rest.size() < 3 || rest[1] != QLatin1String("=")) return {};
+    for (const Variable* variable : static_cast<const Command*>(command)->variables()) {
+        if (variable->name.compare(rest[0], Qt::CaseInsensitive) != 0) continue;
+        const QStringList allowed = offeredValues(*variable);
+        if (!allowed.isEmpty()) return QStringLiteral("'%1' is not one of: %2").arg(rest[2], joined(allowed));
+        return QStringLiteral("'%1' is no valid value for %2").arg(rest[2], variable->name);
+    }
+    return {};
 }
 
 QString unknownCommand(const QString& word)
@@ -153,16 +199,14 @@ QString failureText(const ParseResult& result, const QString& line)
         return missingValue(node);
     case ParseResult::VariableAssignmentMissing:
         return QStringLiteral("'=' expected after %1").arg(node ? node->name : word);
-    case ParseResult::SecondaryParseInSingleParseContainer:
+    case ParseResult::SecondaryParseInSingleParseContainer: {
+        const QString refused = refusedValue(node, rest, line);
+        if (!refused.isEmpty()) return refused;
         return QStringLiteral("unexpected '%1' after the command is complete").arg(word);
+    }
     case ParseResult::VariableValueVerificationFailed: {
         const auto* variable = node && node->isVariable() ? static_cast<const Variable*>(node) : nullptr;
-        QStringList allowed;
-        try {
-            if (variable) allowed = variable->suggestValues(QString(), QStringList());
-        } catch (const common::exc::Exception&) {
-            // A suggester that cannot be asked now offers nothing.
-        }
+        const QStringList allowed = variable ? offeredValues(*variable) : QStringList();
         const QString value = word.isEmpty() && variable ? variable->value().toQString() : word;
         if (!allowed.isEmpty()) return QStringLiteral("'%1' is not one of: %2").arg(value, joined(allowed));
         return QStringLiteral("'%1' is no valid value for %2").arg(value, variable ? variable->name : QString());
@@ -176,6 +220,7 @@ QString failureText(const ParseResult& result, const QString& line)
     }
     if (word.isEmpty()) return QStringLiteral("cannot read '%1'").arg(line.trimmed());
     if (isRootOrModule(node)) return unknownCommand(word);
+    if (const QString refused = refusedValue(node, rest, line); !refused.isEmpty()) return refused;
     const QStringList allowed = acceptedNames(*node);
     if (!allowed.isEmpty()) return QStringLiteral("'%1' is not one of: %2").arg(word, joined(allowed));
     const Node* owner = namedOwner(node);

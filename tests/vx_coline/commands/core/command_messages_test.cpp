@@ -42,6 +42,12 @@ TEST_F(CommandMessages, EveryFailedLineNamesItsPlaceAndWhatWasWrong)
             {"select-phases", "missing value for phases"},
             {"set-step-option scheil-back-diffusion", "missing value for element"},
             {"set-temperature-celsius 100 200", "unexpected '200' after the command is complete"},
+            {"query recurse=maybe", "'maybe' is no valid value for recurse"},
+            // A group of options is listed by the options' names.
+            {"set-step-option options foo=1",
+             "'foo' is not one of: temperature-in-celsius, element-content-in-wt%, append, append-without-load, "
+             "reverse-sort-order, auto-save, vary-para-equilibrium-constraints, T0-force-parent-composition, "
+             "scheil-create-phases-automatically"},
             // The texts the commands fix keep their words, after the position.
             {"set-pressure abc", "Can not execute set-pressure, Invalid argumrnt!"},
             {"set-step-option type=foo", "Can not execute type, No valid option!"},
@@ -52,7 +58,7 @@ TEST_F(CommandMessages, EveryFailedLineNamesItsPlaceAndWhatWasWrong)
         printed_.Clear();
         QStringList lines = ReadPbSn();
         lines << QStringLiteral("$ the next line fails") << QString::fromLatin1(c.line)
-              << QStringLiteral("calculate-equilibrium");
+              << QStringLiteral("set-temperature-kelvin 777");
         EXPECT_NE(RunScript(lines), 0) << c.line;
         const std::string errors = printed_.In(vx::io::Error);
         const std::string expected = dir_.filePath("case.vxs").toStdString() + ":" + std::to_string(failing) + ": " +
@@ -60,7 +66,7 @@ TEST_F(CommandMessages, EveryFailedLineNamesItsPlaceAndWhatWasWrong)
         EXPECT_NE(errors.find(expected), std::string::npos) << "expected: " << expected << "\nwritten: " << errors;
         EXPECT_EQ(errors.find("loc("), std::string::npos) << errors;
         EXPECT_EQ(errors.find("@0x"), std::string::npos) << errors;
-        EXPECT_EQ(printed_.All().find("calculate-equilibrium\n"), std::string::npos) << "the run went on";
+        EXPECT_NE(VXC_GetTemperature(), 777.0) << "the run went on after " << c.line;
     }
 }
 
