@@ -113,6 +113,11 @@ public:
                 rest.emplace_back(node, negative);
             }
         }
+        // Folding constants may overflow (10**400, EXP(1000)): such a term is
+        // no number the model can use.
+        for (int k = -ThermFktRange::kMaxPower; k <= ThermFktRange::kMaxPower; ++k)
+            if (!std::isfinite(sum.at(k))) return Fail("number out of range in expression");
+        if (!std::isfinite(sum.lnT) || !std::isfinite(sum.tLnT)) return Fail("number out of range in expression");
         range.poly.clear();
         for (int k = -ThermFktRange::kMaxPower; k <= ThermFktRange::kMaxPower; ++k)
             if (sum.at(k) != 0.0) range.poly.push_back({k, sum.at(k)});
@@ -322,6 +327,8 @@ private:
             return Add({kind, 0.0, -1, argument});
         }
         if (!hash) {
+            // Not names of functions but numbers no model can use.
+            if (name == "INF" || name == "INFINITY" || name == "NAN") return FailNode("bad number '%s'", name.constData());
             if (name == "T") return Add({Node::VarT});
             if (name == "P") return Add({Node::VarP});
             if (name == "R") return Add({Node::Number, kThermFktGasConstant});
