@@ -5,6 +5,7 @@
 #include "python/python_runner.h"
 
 #include "parser/Coline.h"
+#include "parser/Node.h"
 #include "parser/ParseResult.h"
 
 #include "app/CVX_coreApp.h"
@@ -70,6 +71,38 @@ std::unique_ptr<RememberedQFile> findScript(const QString& name)
             if (auto file = openRemembered(*path)) return file;
     }
     return nullptr;
+}
+
+// The first variable without a value below `node`, not looking into
+// sub-commands (a sub-command not chosen lacks nothing); else, in `choices`,
+// the sub-commands of the first level that offers some.
+const coline2::Node* firstMissingVariable(const coline2::Node& node, QStringList& choices)
+{
+    for (const coline2::Node* child : node.children()) {
+        if (child->isCommand()) {
+            choices << child->name;
+        } else if (child->isVariable()) {
+            if (!child->isFinished()) return child;
+        } else {
+            QStringList below;
+            if (const coline2::Node* missing = firstMissingVariable(*child, below)) return missing;
+            if (choices.isEmpty()) choices = below;
+        }
+    }
+    return nullptr;
+}
+
+// What a line that ended too early still lacks: a variable's name, or the
+// command and the sub-commands it waits for.
+QString missingPart(const coline2::Node& waiting)
+{
+    if (waiting.isVariable()) return waiting.name;
+    QStringList choices;
+    if (const coline2::Node* variable = firstMissingVariable(waiting, choices)) return variable->name;
+    const coline2::Node* command = &waiting;
+    while (!command->isCommand() && command->parent()) command = command->parent();
+    if (choices.isEmpty()) return command->name;
+    return command->name + QStringLiteral(" (one of: ") + choices.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 bool isCommentOrEmpty(const QString& trimmed)
@@ -150,6 +183,15 @@ int CVXCommandLine::ProcessLines(const QStringList& lines, bool /*consoleInput*/
             return kCommandFailed;
         }
 
+        // A line that leaves a command waiting for more input ran nothing; a
+        // script has no further input to give it.
+        if (result.status == coline2::ParseResult::Ok && result.node) {
+            const QString missing = missingPart(*result.node);
+            engine->clearContexts();
+            vx::io::print(vx::io::Error, QStringLiteral("*** error *** missing value for %1 in '%2'").arg(missing, line),
+                          vx::io::endl);
+            return kInvalidSyntax;
+        }
         if (result.status == coline2::ParseResult::Ok || result.status == coline2::ParseResult::ParsingFinished)
             continue;
         if (result.status == coline2::ParseResult::NoFurtherInput) {
