@@ -95,6 +95,17 @@ public:
         if (nodes_.size() > kMaxNodes) return Fail("expression too long");
         SkipBlanks();
         if (pos_ < text_.size()) return Fail("unexpected '%c' in expression", text_[pos_]);
+        // A power of T (or of anything depending on it) beyond the model's
+        // powers overflows at ordinary temperatures; constants fold and are
+        // checked below.
+        for (const Node& n : nodes_) {
+            if (n.kind != Node::Pow) continue;
+            const auto base = AsPoly(n.a);
+            const auto exponent = AsPoly(n.b);
+            if (!exponent || !exponent->isConstant() || (base && base->isConstant())) continue;
+            if (std::abs(exponent->at(0)) > ThermFktRange::kMaxPower)
+                return Fail("exponent %g out of range", exponent->at(0));
+        }
 
         // Top-level terms that are polynomials go to the power table, the rest
         // into the program, so "poly + GHSERAL#" costs one reference only.

@@ -176,6 +176,7 @@ const FaultCase kFaults[] = {
     {"NotANumber", "PARA G(FCC_A1,NI:VA;0) 298.15 NAN; 6000 N !", "bad number 'NAN'"},
     {"Overflow", "FUNCTION GBAD 298.15 1E400; 6000 N !", "bad number '1E400'"},
     {"FoldedOverflow", "FUNCTION GBAD 298.15 10**400*T; 6000 N !", "number out of range"},
+    {"HugeExponent", "FUNCTION GBAD 298.15 T**400; 6000 N !", "exponent 400 out of range"},
     {"ZeroSites", "PHASE BCC_A2 % 2 1 0 !", "site number 0 of sublattice 2 of phase 'BCC_A2'"},
 };
 
