@@ -30,7 +30,9 @@ bool isActive(const CVXPhase& phase) { return phase.flags & CVXPhase::FlagActive
 double CVXGibbs::SetTemperature(double T, bool update)
 {
     if (!(T > 0.0) || !std::isfinite(T)) {
-        if (App) App->lastError = "temperature " + QByteArray::number(T, 'g', 10) + " K is not above 0 K";
+        if (App)
+            App->lastError = "temperature " + QByteArray::number(T, 'g', 10)
+                             + (std::isfinite(T) ? " K is not above 0 K" : " K is not a finite number");
         return SystemGibbsEnergy;
     }
     Temperature = T;
@@ -52,7 +54,9 @@ double CVXGibbs::SetTemperature(double T, bool update)
 double CVXGibbs::SetPressure(double p, bool update)
 {
     if (!(p > 0.0) || !std::isfinite(p)) {
-        if (App) App->lastError = "pressure " + QByteArray::number(p, 'g', 10) + " Pa is not above 0 Pa";
+        if (App)
+            App->lastError = "pressure " + QByteArray::number(p, 'g', 10)
+                             + (std::isfinite(p) ? " Pa is not above 0 Pa" : " Pa is not a finite number");
         return SystemGibbsEnergy;
     }
     Pressure = p;
