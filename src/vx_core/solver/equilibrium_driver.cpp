@@ -17,6 +17,7 @@
 #include "io/print.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +39,11 @@ constexpr double kDrivingForceWarning = 0.2;
 
 // The status of a run that did not calculate; its text is the generic one.
 constexpr int kNotCalculated = 1;
+// Merged sublattices closer than this are the disordered state; an ordered
+// constitution must lower the energy by more than this share of R T.
+constexpr double kDisorderedSpread = 1e-6;
+constexpr double kOrderingGain = 1e-5;
+constexpr double kGasConstant = 8.314472145136097;
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
 
@@ -45,6 +51,46 @@ template <class F>
 void forEachPhase(CVXGibbs& g, F&& f)
 {
     for (CVXPhase* p = g.PhaseList.unchecked(); p; p = p->Next.unchecked()) f(*p);
+}
+
+// An order-disorder phase whose merged sublattices hold equal fractions.
+bool inDisorderedState(const CVXPhase& p)
+{
+    if (p.DBPhase.Model != CVXDBPhase::OrderDisorder || p.NumMergedSublattices < 2 || p.Ydis.IsEmpty()) return false;
+    for (int s = 1; s < p.NumMergedSublattices; ++s)
+        for (int k = 0; k < p.NumConstituentsOn[0]; ++k)
+            if (std::fabs(p.y(s, k) - p.y(0, k)) > kDisorderedSpread) return false;
+    return true;
+}
+
+// The disordered state of an ordered phase is a stationary point of its
+// energy: a run that starts there (the start values set the merged
+// sublattices equal) never leaves it, also where ordering lowers the energy.
+// Each present phase in that state is searched for an ordered constitution
+// at the converged potentials; one that lies below the tangent plane is kept
+// as the phase's new start. Whether any phase was given one.
+bool orderPresentDisorderedPhases(CVXGibbs& g)
+{
+    const double RT = kGasConstant * (g.Temperature + g.TemperatureOffset);
+    bool ordered = false;
+    forEachPhase(g, [&](CVXPhase& p) {
+        if (has(p, CVXPhase::FlagSuspended | CVXPhase::FlagDormant | CVXPhase::FlagNoInternalUnknowns) ||
+            !has(p, CVXPhase::FlagActive) || !(p.f > 0.0) || !inDisorderedState(p))
+            return;
+        p.SaveSiteFractions();
+        const int code = p.SetSFWithMaxDrivingForce(0);
+        p.UpdateChemicalPotentials();
+        const double gain = g.GetDrivingForce(&p, nullptr, true);
+        if (code < 1 && std::isfinite(gain) && gain > kOrderingGain * RT && !inDisorderedState(p)) {
+            ordered = true;
+            return;
+        }
+        p.RestoreSiteFractions();
+        p.CalcGibbsEnergy(2);
+        p.UpdateChemicalPotentials();
+    });
+    if (ordered) g.CalcSystemChemicalPotentials();
+    return ordered;
 }
 
 void printFormatted(std::uint64_t category, const char* format, ...)
@@ -220,6 +266,10 @@ int CVXGibbs::RunEquilibrium(int flags)
 
     SetupEquilibriumVariables();
     CalcStatus = SolveEquilibrium();
+    if (CalcStatus <= 0 && orderPresentDisorderedPhases(*this)) {
+        SetupEquilibriumVariables();
+        CalcStatus = SolveEquilibrium();
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     endSolverSuspensions(*this);
