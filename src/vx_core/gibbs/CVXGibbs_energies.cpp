@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -140,11 +141,20 @@ int CVXGibbs::CalcSystemChemicalPotentials()
         ++contributing;
     });
 
-    // The vacancy never counts as missing.
+    // The vacancy never counts as missing, nor does an element that no phase
+    // of the system can hold (the electron of a database without charged
+    // phases among those selected): it is no component and takes part in no
+    // balance, so its potential is not needed.
+    std::vector<char> component(static_cast<size_t>(n), 0);
+    forEachPhase(*this, [&](CVXPhase& phase) {
+        if (isSuspended(phase)) return;
+        for (int i = 0; i < n; ++i)
+            if (!component[static_cast<size_t>(i)] && phase.HasConstituent(i)) component[static_cast<size_t>(i)] = 1;
+    });
     const auto missing = [&] {
         int count = 0;
         for (int i = 0; i < n; ++i)
-            if (i != VacancyIndex && SystemChemicalPotentials[i] == 0.0) ++count;
+            if (i != VacancyIndex && component[static_cast<size_t>(i)] && SystemChemicalPotentials[i] == 0.0) ++count;
         return count;
     };
     if (missing() == 0) return 1;
@@ -159,7 +169,7 @@ int CVXGibbs::CalcSystemChemicalPotentials()
 
     if (missing() == 1) {
         int e = 0;
-        while (e == VacancyIndex || SystemChemicalPotentials[e] != 0.0) ++e;
+        while (e == VacancyIndex || !component[static_cast<size_t>(e)] || SystemChemicalPotentials[e] != 0.0) ++e;
         for (CVXPhase* phase = PhaseList.unchecked(); phase; phase = phase->Next.unchecked()) {
             if (isSuspended(*phase) || !isActive(*phase)) continue;
             const double h = GetDrivingForce(phase, nullptr, true);
@@ -181,7 +191,7 @@ int CVXGibbs::CalcSystemChemicalPotentials()
     int e0 = -1;
     int e1 = -1;
     for (int i = 0; i < n; ++i) {
-        if (i == VacancyIndex || SystemChemicalPotentials[i] != 0.0) continue;
+        if (i == VacancyIndex || !component[static_cast<size_t>(i)] || SystemChemicalPotentials[i] != 0.0) continue;
         (e0 < 0 ? e0 : e1) = i;
     }
     CVXPhase* phases[2] = {nullptr, nullptr};

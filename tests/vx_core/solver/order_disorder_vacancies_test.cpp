@@ -5,6 +5,7 @@
 // Every converged equilibrium is also checked for G_m = sum x_i mu_i in each
 // stable phase, the mass balance and the driving forces of absent phases.
 #include "../gibbs/gibbs_fixture.h"
+#include "equilibrium_conditions.h"
 
 #include <algorithm>
 #include <array>
@@ -63,47 +64,9 @@ protected:
         return g.CalcEquilibrium(1, 0x10000) <= 0;
     }
 
-    // The conditions of a converged equilibrium: phase amounts add to one,
-    // the mass balance holds, every stable phase has G_m = sum x_i mu_i and
-    // touches the tangent plane, no other phase lies below it.
     std::set<std::string> CheckEquilibriumConditions()
     {
-        CVXGibbs& g = Gibbs();
-        const int n = g.GetNumElements();
-        const double RT = kR * g.Temperature;
-        std::vector<double> balance(static_cast<size_t>(n), 0.0);
-        std::set<std::string> stable;
-        double amounts = 0.0;
-        double sumXMu = 0.0;
-        for (int i = 0; i < n; ++i)
-            if (i != g.VacancyIndex) sumXMu += g.Elements[i].MoleFraction * g.SystemChemicalPotentials[i];
-        EXPECT_NEAR(g.SystemGibbsEnergy, sumXMu, 1e-7 * std::fabs(sumXMu));
-        for (CVXPhase* p : Phases()) {
-            if (p->flags & CVXPhase::FlagSuspended) continue;
-            const std::string name = p->GetName().toStdString();
-            const bool present = (p->flags & CVXPhase::FlagActive) && p->f > 0.0;
-            amounts += p->f;
-            EXPECT_GE(p->f, 0.0) << name;
-            EXPECT_LE(p->f, 1.0) << name;
-            if (!present) {
-                p->SetSFWithMaxDrivingForce(0);
-                p->UpdateChemicalPotentials();
-                EXPECT_LE(g.GetDrivingForce(p, nullptr, true), 1e-6 * RT) << name;
-                continue;
-            }
-            stable.insert(name);
-            double gm = 0.0;
-            for (int i = 0; i < n; ++i) {
-                if (i == g.VacancyIndex) continue;
-                gm += p->x[i] * g.SystemChemicalPotentials[i];
-                balance[static_cast<size_t>(i)] += p->f * p->x[i];
-            }
-            EXPECT_NEAR(p->gm, gm, 1e-7 * std::fabs(p->gm)) << name;
-        }
-        EXPECT_NEAR(amounts, 1.0, 1e-10);
-        for (int i = 0; i < n; ++i)
-            if (i != g.VacancyIndex) EXPECT_NEAR(balance[static_cast<size_t>(i)], g.Elements[i].MoleFraction, 1e-9);
-        return stable;
+        return vx::test::CheckEquilibriumConditions(Gibbs(), true);
     }
 
     // Brute force: the lowest molar Gibbs energy of an ordered phase
@@ -207,6 +170,46 @@ TEST_F(OrderedVacancies, EnergyIsTheSumOfItsParametersByHand)
         EXPECT_NEAR(b2.x[El("B")], ydis[1] / N, 1e-14);
         EXPECT_NEAR(b2.x[El("A")], ydis[0] / N, 1e-14);
         EXPECT_NEAR(b2.InvRealSites, 1.0 / N, 1e-14);
+    }
+}
+
+// The energy of an end member on the tangent plane of G_f = N G_m at the
+// current site fractions, G_f + sum_j dG_f/dy_j (e_j - y_j), against the same
+// plane from central differences of N G_m. With vacancies N varies, and an
+// end member of N_e atoms takes N_e G_m, not N G_m.
+TEST_F(OrderedVacancies, EndMemberEnergiesLieOnTheTangentPlane)
+{
+    ASSERT_TRUE(Read(FixturePath(), {"VA", "A", "B"}, "A")) << printed_.All();
+    Gibbs().SetTemperature(1100.0, true);
+    CVXPhase& b2 = Phase("B2");
+    const std::vector<std::array<double, 3>> y{{0.6, 0.3, 0.1}, {0.2, 0.75, 0.05}, {0.0, 0.0, 1.0}};
+    ASSERT_EQ(b2.SetupEndMemberSystem(), 1);
+    const int rows = b2.EndMembers.Rows();
+    ASSERT_GE(rows, 2);
+
+    const auto formulaEnergy = [&](const std::vector<std::array<double, 3>>& at) {
+        SetSublattices(b2, {at[0], at[1]});
+        b2.CalcGibbsEnergy(0);
+        return b2.gm / b2.InvRealSites;
+    };
+    const double Gf = formulaEnergy(y);
+    constexpr double h = 1e-6;
+    for (int row = 0; row < rows; ++row) {
+        double plane = Gf;
+        for (int s = 0; s < 2; ++s)
+            for (int k = 0; k < 3; ++k) {
+                auto up = y, down = y;
+                up[static_cast<size_t>(s)][static_cast<size_t>(k)] += h;
+                down[static_cast<size_t>(s)][static_cast<size_t>(k)] -= h;
+                const double dG = (formulaEnergy(up) - formulaEnergy(down)) / (2.0 * h);
+                const double e = b2.EndMembers(row, s) == b2.VariableIndex(s, k) ? 1.0 : 0.0;
+                plane += dG * (e - y[static_cast<size_t>(s)][static_cast<size_t>(k)]);
+            }
+        SetSublattices(b2, {y[0], y[1]});
+        b2.CalcGibbsEnergy(2);
+        double energy = 0.0;
+        ASSERT_EQ(b2.GetEndMemberEnergy(row, energy), 1);
+        EXPECT_NEAR(energy, plane, 1e-5 * std::fabs(plane)) << row;
     }
 }
 
