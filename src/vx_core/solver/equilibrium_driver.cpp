@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,9 @@ constexpr int kNotCalculated = 1;
 // constitution must lower the energy by more than this share of R T.
 constexpr double kDisorderedSpread = 1e-6;
 constexpr double kOrderingGain = 1e-5;
+// A second run from an ordered start is kept when it ends lower than this
+// share of the energy below the first.
+constexpr double kLowerEnergy = 1e-8;
 constexpr double kGasConstant = 8.314472145136097;
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
@@ -92,6 +96,61 @@ bool orderPresentDisorderedPhases(CVXGibbs& g)
     if (ordered) g.CalcSystemChemicalPotentials();
     return ordered;
 }
+
+// Statuses, amounts and site fractions of every phase with the system's
+// energy: the converged state a second run falls back to when it ends no
+// lower.
+class ConvergedState
+{
+public:
+    explicit ConvergedState(CVXGibbs& g)
+        : g_(g)
+        , energy_(g.SystemGibbsEnergy)
+        , iterations_(g.SolverIterations)
+    {
+        forEachPhase(g, [&](CVXPhase& p) {
+            Entry e{&p, p.flags, p.f, {}};
+            for (int s = 0; s < p.GetNumSublattices(); ++s)
+                for (int k = 0; k < p.NumConstituentsOn[s]; ++k) e.y.push_back(p.y(s, k));
+            entries_.push_back(std::move(e));
+        });
+    }
+    double Energy() const { return energy_; }
+    void Restore() const
+    {
+        for (const Entry& e : entries_) {
+            CVXPhase& p = *e.phase;
+            p.flags = e.flags;
+            p.f = e.f;
+            size_t i = 0;
+            for (int s = 0; s < p.GetNumSublattices(); ++s)
+                for (int k = 0; k < p.NumConstituentsOn[s]; ++k) p.y(s, k) = e.y[i++];
+            p.CalcMoleFractions(2);
+        }
+        g_.SetupEquilibriumVariables();
+        g_.CalcGibbsEnergies();
+        g_.CalcSystemChemicalPotentials();
+        if (CVXSolverWorkArea* w = g_.SolverWorkArea) {
+            g_.GetSystemVector(w->Solution.GetData());
+            g_.GetPotentialVector(w->Solution.GetData());
+        }
+        g_.SystemGibbsEnergy = energy_;
+        g_.SolverIterations = iterations_;
+    }
+
+private:
+    struct Entry
+    {
+        CVXPhase* phase;
+        std::uint32_t flags;
+        double f;
+        std::vector<double> y;
+    };
+    CVXGibbs& g_;
+    double energy_;
+    decltype(CVXGibbs::SolverIterations) iterations_;
+    std::vector<Entry> entries_;
+};
 
 void printFormatted(std::uint64_t category, const char* format, ...)
 {
@@ -266,9 +325,18 @@ int CVXGibbs::RunEquilibrium(int flags)
 
     SetupEquilibriumVariables();
     CalcStatus = SolveEquilibrium();
-    if (CalcStatus <= 0 && orderPresentDisorderedPhases(*this)) {
-        SetupEquilibriumVariables();
-        CalcStatus = SolveEquilibrium();
+    if (CalcStatus <= 0) {
+        const ConvergedState disordered(*this);
+        if (orderPresentDisorderedPhases(*this)) {
+            SetupEquilibriumVariables();
+            const int status = SolveEquilibrium();
+            // Kept only when it converged lower; else back to the first result.
+            const double G = disordered.Energy();
+            if (status <= 0 && SystemGibbsEnergy < G - kLowerEnergy * std::fabs(G))
+                CalcStatus = status;
+            else
+                disordered.Restore();
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
