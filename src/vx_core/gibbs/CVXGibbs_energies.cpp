@@ -172,12 +172,13 @@ int CVXGibbs::CalcSystemChemicalPotentials()
         while (e == VacancyIndex || !component[static_cast<size_t>(e)] || SystemChemicalPotentials[e] != 0.0) ++e;
         for (CVXPhase* phase = PhaseList.unchecked(); phase; phase = phase->Next.unchecked()) {
             if (isSuspended(*phase) || !isActive(*phase)) continue;
+            // The potential that puts the phase on the tangent plane,
+            // G_m = sum x_i mu_i: h / x_e. (The sites of e times 1/N are x_e
+            // only where e fills its sublattices alone.)
             const double h = GetDrivingForce(phase, nullptr, true);
-            double s = 0.0;
-            for (int t = 0; t < phase->GetNumSublattices(); ++t)
-                if (phase->GetConstituentPosition(t, e) > 0) s += phase->DBPhase.Sites[t];
-            if (std::fabs(h) > kSmallDrivingForce && s != 0.0) {
-                SystemChemicalPotentials[e] = -h / (s * phase->InvRealSites);
+            const double xe = e < phase->x.GetSize() ? phase->x[e] : 0.0;
+            if (std::fabs(h) > kSmallDrivingForce && xe > 0.0) {
+                SystemChemicalPotentials[e] = -h / xe;
                 break;
             }
         }
