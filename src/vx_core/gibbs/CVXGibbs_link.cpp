@@ -2,8 +2,8 @@
 // name look-ups of phases and elements.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVXSolverWorkArea.h"
-#include "gibbs/CVX_coreApp.h"
+#include "numerics/CVXSolverWorkArea.h"
+#include "app/CVX_coreApp.h"
 #include "kinetics/CVXKineticAccelerator.h"
 #include "phase/CVXPhase.h"
 
@@ -307,6 +307,10 @@ int CreateAllPhases(CVXGibbs& gibbs, int compositionSets)
     int setsCreated = 0;
     if (compositionSets != 0 && dataMgr) {
         for (const CVXCompositionSetDef& definition : dataMgr->GetCompositionSetDefs()) {
+            // Sets belong to the phases read: a database phase the user did
+            // not select (or that its elements cannot form) has none.
+            const int record = dataMgr->FindDBPhase(definition.Phase, false);
+            if (record >= 0 && !dataMgr->GetPhase(record)->Selected) continue;
             const CVXPhaseHandle phase = gibbs.GetPhaseHandleByName(definition.Phase, true);
             if (!phase) {
                 print(vx::io::Message, "* Error * phase not found in CreateAllPhases()...\n");
