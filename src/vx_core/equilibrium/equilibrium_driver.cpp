@@ -8,6 +8,7 @@
 #include "app/CVX_coreApp.h"
 #include "gibbs/CalculationDoneGuard.h"
 #include "app/calculation_activity.h"
+#include "database/ThermFktRange.h"
 #include "kinetics/CVXKineticsMgr.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXPrecipitationDomain.h"
@@ -47,7 +48,6 @@ constexpr double kOrderingGain = 1e-5;
 // A second run from an ordered start is kept when it ends lower than this
 // share of the energy below the first.
 constexpr double kLowerEnergy = 1e-8;
-constexpr double kGasConstant = 8.314472145136097;
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
 
@@ -75,7 +75,7 @@ bool inDisorderedState(const CVXPhase& p)
 // as the phase's new start. Whether any phase was given one.
 bool orderPresentDisorderedPhases(CVXGibbs& g)
 {
-    const double RT = kGasConstant * (g.Temperature + g.TemperatureOffset);
+    const double RT = kThermFktGasConstant * g.EffectiveTemperature();
     bool ordered = false;
     forEachPhase(g, [&](CVXPhase& p) {
         if (has(p, CVXPhase::FlagSuspended | CVXPhase::FlagDormant | CVXPhase::FlagNoInternalUnknowns) ||

@@ -74,7 +74,7 @@ void CVXPhase::SetStartValues()
         const bool vacancyDefect = HasSubstitutionalVacancy(s);
         for (int j = 0; j < n; ++j) {
             y(s, j) = n == 1 ? 1.0 : (Major(s, j) ? kMajorStart : kMinorStart);
-            if (vacancyDefect && Constituents(s, j) == Gibbs->VacancyIndex) y(s, j) = kSubstitutionalVacancyStart;
+            if (vacancyDefect && Constituents(s, j) == Conditions.VacancyIndex) y(s, j) = kSubstitutionalVacancyStart;
             sum += y(s, j);
         }
         if (sum > Conditions.MinSiteFraction)
@@ -103,7 +103,7 @@ void CVXPhase::SetStartValues()
 bool CVXPhase::HasSubstitutionalVacancy(int s) const
 {
     if (s < 0 || s >= DBPhase.NumSublattices || !Gibbs) return false;
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     bool vacancy = false;
     bool metal = false;
     for (int j = 0; j < NumConstituentsOn[s]; ++j) {

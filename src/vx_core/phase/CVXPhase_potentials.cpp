@@ -276,13 +276,13 @@ int CVXPhase::GetEndMemberEnergy(int row, double& result) const
     if (row < 0 || row >= EndMembers.Rows() || !hasEvaluationArrays(*this)) return 0;
     // N_e gm + (sum - Yg) / q: G = N gm with N linear in the vacancy
     // fractions, so an end member with N_e atoms takes N_e gm, not N gm.
-    const int va = Gibbs ? Gibbs->VacancyIndex : -1;
     double sum = -yg(*this);
     double atoms = 0.0;
     for (int t = 0; t < GetNumSublattices(); ++t) {
         const int unknown = EndMembers(row, t);
         sum += dgm[unknown];
-        if (Constituents(UnknownPosition(0, unknown), UnknownPosition(1, unknown)) != va) atoms += sites(*this, t);
+        if (!isVacancy(*this, Constituents(UnknownPosition(0, unknown), UnknownPosition(1, unknown))))
+            atoms += sites(*this, t);
     }
     result = atoms * gm + sum / InvRealSites;
     return 1;
