@@ -13,11 +13,12 @@ namespace {
 
 constexpr double kMajorStart = 1000.0;
 constexpr double kMinorStart = 1.0;
-// Relative start weight of a vacancy on a substitutional sublattice. Started
-// at a third of the sites, a sublattice of (A, B, VA) lies near the
-// stationary point of a nearly empty lattice, where the Newton runs converge
-// to an energy far above the minimum.
-constexpr double kSubstitutionalVacancyStart = 1e-4;
+// Relative start weight of a vacancy on a substitutional sublattice (against
+// 1 for each other minor constituent: about half a percent of the sites next
+// to two metals). Started at a third of the sites, a sublattice of (A, B, VA)
+// lies near the stationary point of a nearly empty lattice, where the Newton
+// runs converge to an energy far above the minimum.
+constexpr double kSubstitutionalVacancyStart = 1e-2;
 // Interstitials (H, B, C, N, O) weigh at most this (g/mol).
 constexpr double kInterstitialMass = 18.0;
 

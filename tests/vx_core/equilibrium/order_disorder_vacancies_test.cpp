@@ -24,6 +24,13 @@ QString FixturePath() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/equil
 
 double XlnX(double x) { return x > 0.0 ? x * std::log(x) : 0.0; }
 
+// The searches below keep the vacancy fraction of a sublattice at most
+// 10^kMostVacancies. Per mole of atoms the ideal entropy of a lattice that
+// empties diverges like R T ln(1 - y(VA)), so every such model falls without
+// bound towards the empty lattice; the minimum that describes a solid is the
+// one at few vacancies.
+constexpr double kMostVacancies = -1.0;
+
 class OrderedVacancies : public GibbsTest
 {
 protected:
@@ -105,7 +112,7 @@ protected:
                 for (double sign : {-1.0, 1.0}) {
                     std::array<double, 3> trial = best;
                     trial[d] += sign * step[d];
-                    if (trial[1] > 0.0 || trial[2] > 0.0) continue;
+                    if (trial[1] > kMostVacancies || trial[2] > kMostVacancies) continue;
                     const double e = energy(trial[0], trial[1], trial[2]);
                     if (e < gBest) {
                         gBest = e;
@@ -116,6 +123,35 @@ protected:
             if (!moved)
                 for (double& s : step) s *= 0.5;
         }
+        p.RestoreSiteFractions();
+        p.CalcGibbsEnergy(2);
+        return gBest;
+    }
+    // Brute force for a phase (A,B,VA)(VA...) of one substitutional
+    // sublattice: at the mole fraction xB the vacancy fraction is the only
+    // freedom; a scan of its logarithm and a bisection of the step.
+    static double LowestDisorderedEnergy(CVXPhase& p, double xB)
+    {
+        p.SaveSiteFractions();
+        const auto energy = [&](double lv) {
+            const double v = std::pow(10.0, lv);
+            SetSublattices(p, {{(1.0 - xB) * (1.0 - v), xB * (1.0 - v), v}});
+            p.CalcGibbsEnergy(0);
+            return p.gm;
+        };
+        double best = -6.0;
+        double gBest = HUGE_VAL;
+        for (double lv = -14.0; lv <= kMostVacancies; lv += 0.01)
+            if (const double e = energy(lv); e < gBest) {
+                gBest = e;
+                best = lv;
+            }
+        for (double step = 0.005; step > 1e-12; step *= 0.5)
+            for (double trial : {best - step, best + step})
+                if (const double e = trial <= kMostVacancies ? energy(trial) : HUGE_VAL; e < gBest) {
+                    gBest = e;
+                    best = trial;
+                }
         p.RestoreSiteFractions();
         p.CalcGibbsEnergy(2);
         return gBest;
@@ -255,11 +291,11 @@ TEST_F(OrderedVacancies, EqualSublatticesGiveTheDisorderedEnergyOnAGrid)
     }
 }
 
-// B2 alone at a fixed composition: the equilibrium is the lowest energy over
-// all site fractions. Started disordered with a third of vacancies, the run
-// used to end on the stationary point of a nearly empty lattice, or stay on
-// the disordered saddle where ordering lowers the energy.
-TEST_F(OrderedVacancies, OrderedPhaseAloneReachesTheLowestEnergy)
+// B2 (or A2) alone at a fixed composition: the equilibrium is the lowest
+// energy over all site fractions. Started with a third of vacancies, the run
+// used to end on the stationary point of a nearly empty lattice; started
+// disordered, B2 stayed on that saddle where ordering lowers the energy.
+TEST_F(OrderedVacancies, PhaseAloneReachesTheLowestEnergy)
 {
     struct Case
     {
@@ -269,9 +305,12 @@ TEST_F(OrderedVacancies, OrderedPhaseAloneReachesTheLowestEnergy)
         double secondMetal; // mole fraction of the second constituent
         double T;
         bool dupin;
+        bool ordered; // two substitutional sublattices, else one
     };
-    for (const Case& c : {Case{"B2", "B", 0.45, 0.45, 1000.0, false}, Case{"B2", "B", 0.3, 0.3, 2500.0, false},
-                          Case{"BCC_B2", "AL", 0.4798, 0.5202, 1804.0, true}}) {
+    for (const Case& c : {Case{"B2", "B", 0.45, 0.45, 1000.0, false, true}, Case{"B2", "B", 0.3, 0.3, 2500.0, false, true},
+                          Case{"A2", "B", 0.3, 0.3, 2500.0, false, false},
+                          Case{"BCC_B2", "AL", 0.4798, 0.5202, 1804.0, true, true},
+                          Case{"BCC_A2", "AL", 0.4798, 0.5202, 1804.0, true, false}}) {
         SCOPED_TRACE(std::string(c.phase) + " " + std::to_string(c.T));
         App().ResetKernel();
         if (c.dupin) {
@@ -286,7 +325,7 @@ TEST_F(OrderedVacancies, OrderedPhaseAloneReachesTheLowestEnergy)
         ASSERT_TRUE(Equilibrium(c.element, c.x, c.T)) << printed_.All();
         EXPECT_EQ(CheckEquilibriumConditions(), std::set<std::string>{c.phase});
         CVXPhase& p = Phase(c.phase);
-        const double lowest = LowestEnergy(p, c.secondMetal);
+        const double lowest = c.ordered ? LowestEnergy(p, c.secondMetal) : LowestDisorderedEnergy(p, c.secondMetal);
         EXPECT_NEAR(p.gm, lowest, 1e-3) << "site fractions " << p.y(0, 0) << " " << p.y(0, 1) << " " << p.y(0, 2)
                                         << " / " << p.y(1, 0) << " " << p.y(1, 1) << " " << p.y(1, 2);
         EXPECT_NEAR(p.x[El(c.element)], c.x, 1e-10);
