@@ -328,6 +328,7 @@ int CVXGibbs::RunEquilibrium(int flags)
     if (CalcStatus <= 0) {
         const ConvergedState disordered(*this);
         if (orderPresentDisorderedPhases(*this)) {
+            ExtraIteration = true;
             SetupEquilibriumVariables();
             const int status = SolveEquilibrium();
             // Kept only when it converged lower; else back to the first result.
