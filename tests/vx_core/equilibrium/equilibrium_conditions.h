@@ -6,6 +6,7 @@
 // sum x_i mu_i, and (when asked) no absent phase lies below the tangent
 // plane of the potentials by more than 1e-6 R T.
 
+#include "database/ThermFktRange.h"
 #include "gibbs/CVXGibbs.h"
 #include "phase/CVXPhase.h"
 
@@ -26,7 +27,7 @@ inline constexpr double kPotentialIdentityTolerance = 1e-7;
 inline std::set<std::string> CheckEquilibriumConditions(CVXGibbs& g, bool checkAbsentPhases)
 {
     const int n = g.GetNumElements();
-    const double RT = 8.314472145136097 * g.Temperature;
+    const double RT = kThermFktGasConstant * g.EffectiveTemperature();
     std::vector<double> balance(static_cast<size_t>(n), 0.0);
     std::set<std::string> stable;
     double amounts = 0.0;

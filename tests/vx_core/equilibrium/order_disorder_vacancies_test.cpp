@@ -5,6 +5,7 @@
 // Every converged equilibrium is also checked for G_m = sum x_i mu_i in each
 // stable phase, the mass balance and the driving forces of absent phases.
 #include "../gibbs/gibbs_fixture.h"
+#include "database/ThermFktRange.h"
 #include "equilibrium_conditions.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace {
 
 using vx::test::GibbsTest;
 
-constexpr double kR = 8.314472145136097;
+constexpr double kR = kThermFktGasConstant;
 
 QString FixturePath() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/equilibrium/fixtures/vacancy_b2.tdb"; }
 
