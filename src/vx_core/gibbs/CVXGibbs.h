@@ -434,6 +434,11 @@ public:
     // Drops every active phase except the reference phase, which takes the
     // remaining amount. Always 1.
     int DeactivateOtherPhases();
+    // One pass of the global-minimum check at the converged state: 1 when it
+    // changed the phase set (a phase joined, a composition set was created
+    // or a stable phase took another constitution) and the system must be
+    // solved again, else 0.
+    int CheckGlobalMinimum();
 
     // ---- equilibrium driver ----
 
@@ -1142,6 +1147,12 @@ public:
     std::int32_t SystemRouteSiteFractions = 0;
     // The fourth switch: kept and streamed; it has no effect on any calculation.
     std::int32_t FourthEquationSwitch = 1;
+    // Global parameter 27: after a converged equilibrium, check that it is
+    // the global minimum over the selected phases (phases outside the set
+    // with a positive driving force join, a stable phase with a second
+    // composition above the tangent plane gets a composition set) and solve
+    // again. 0 turns the check off.
+    std::int32_t GlobalMinimumCheck = 1;
     myCArray<CVXGlobalTable*> GlobalTables;
     myCArray<CVXGlobalArray*> GlobalArrays;
     CVXSolverWorkArea* SolverWorkArea = nullptr;

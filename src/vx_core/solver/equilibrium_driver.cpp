@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +37,9 @@ constexpr std::uint32_t kSolverSuspended = 0x8000;
 // The result check warns above this driving force; smaller ones are the
 // noise of a converged solution.
 constexpr double kDrivingForceWarning = 0.2;
+
+// Rounds of the global-minimum check and solve after a converged run.
+constexpr int kGlobalMinimumRounds = 8;
 
 // The status of a run that did not calculate; its text is the generic one.
 constexpr int kNotCalculated = 1;
@@ -286,14 +291,44 @@ int CVXGibbs::SolveEquilibrium()
     // Separate trap unknowns have no analytic Jacobian entries.
     const bool numerical = !AnalyticJacobian || (!TrapsFollowSiteFractions && TotalTrapUnknowns > 0);
     const int precision = AnalyticJacobian ? AccuracyExponent : AccuracyExponent / 2;
-    const VXS_Result* r = VXS_Newton(n, n, 0, w->Solution.GetData(), w->Step.GetData(), w->Residuals.GetData(),
-                                     w->Trial.GetData(), w->SavedResiduals.GetData(), w->Pivots.GetData(),
-                                     w->Jacobian.Rows(), w->Factors.Rows(), NewtonMode, numerical ? 1 : 0, precision,
-                                     0, 0, IterationLimit, &CVXGibbs::EquilibriumCallback, this);
+    const auto solve = [&](int size) {
+        return VXS_Newton(size, size, 0, w->Solution.GetData(), w->Step.GetData(), w->Residuals.GetData(),
+                          w->Trial.GetData(), w->SavedResiduals.GetData(), w->Pivots.GetData(), w->Jacobian.Rows(),
+                          w->Factors.Rows(), NewtonMode, numerical ? 1 : 0, precision, 0, 0, IterationLimit,
+                          &CVXGibbs::EquilibriumCallback, this);
+    };
+    const VXS_Result* r = solve(n);
+    SolverIterations = r->iterations;
+    int status = r->code;
+
+    // A converged equilibrium or step point that is not the global minimum
+    // over the selected phases is solved again with the phase set the check
+    // changed; a few rounds at most.
+    const bool checked = GlobalMinimumCheck != 0 && (CalcMode == 2 || CalcMode == 10) && !TemperatureUnknown &&
+                         !ElementAmountUnknown;
+    for (int round = 0; checked && status <= 0 && round < kGlobalMinimumRounds; ++round) {
+        // The check's phase solves write their trial states into the
+        // solution vector; a state that stands keeps the converged one.
+        SetSystemVector(w->Solution.GetData());
+        const std::vector<double> converged(w->Solution.GetData(), w->Solution.GetData() + w->Solution.GetSize());
+        if (!CheckGlobalMinimum()) {
+            std::copy(converged.begin(), converged.end(), w->Solution.GetData());
+            break;
+        }
+        SetupEquilibriumVariables();
+        const int size = NumPrimaryUnknowns + NumMultipliers + NumSignUnknowns;
+        if (w->Solution.GetSize() < size || w->Jacobian.GetSize() < size || w->Factors.GetSize() < size) {
+            SetupSolverWorkArea(static_cast<unsigned int>(size + 10));
+            if (SolverWorkArea != w) return VXS_STATUS_DIMENSION;
+        }
+        GetSystemVector(w->Solution.GetData());
+        ExtraIteration = true;
+        r = solve(size);
+        SolverIterations += r->iterations;
+        status = r->code;
+    }
     SolverResidualNorm = r->residualNorm;
     SolverStepNorm = r->stepNorm;
-    SolverIterations = r->iterations;
-    const int status = r->code;
 
     SystemGibbsEnergy = 0.0;
     forEachPhase(*this, [&](CVXPhase& p) {
