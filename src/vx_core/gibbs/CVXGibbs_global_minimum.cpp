@@ -84,6 +84,12 @@ struct Constitution
     std::vector<double> y;
     std::vector<double> x;
     double drivingForce = 0.0;
+    // The lowest other constitution on the far side of the phase's own
+    // composition, when the phase sits between two minima (inside its
+    // spinodal): the phase moves there and the new set takes the share the
+    // lever rule gives it.
+    std::vector<double> ownSideY;
+    double share = 0.0;
 };
 
 // The constitution of a stable phase with the largest driving force at the
@@ -128,6 +134,7 @@ bool findSecondConstitution(CVXGibbs& g, CVXPhase& phase, double tolerance, Cons
     }
 
     bool found = false;
+    std::vector<Constitution> minima;
     for (const std::vector<double>& start : starts) {
         setSiteFractions(phase, start);
         const int code = phase.SetSFWithChemPot(0);
@@ -135,18 +142,38 @@ bool findSecondConstitution(CVXGibbs& g, CVXPhase& phase, double tolerance, Cons
         if (code >= 1) continue;
         phase.UpdateChemicalPotentials();
         const double d = g.GetDrivingForce(&phase, nullptr, true);
-        if (!std::isfinite(d) || d <= tolerance || (found && d <= best.drivingForce)) continue;
+        if (!std::isfinite(d)) continue;
         const std::vector<double> y = siteFractions(phase);
         if (largestDifference(y, own) <= kDistinctSiteFraction) continue;
-        best = {y, moleFractions(phase), d};
+        minima.push_back({y, moleFractions(phase), d});
+        if (d <= tolerance || (found && d <= best.drivingForce)) continue;
+        best = minima.back();
         found = true;
     }
     setSiteFractions(phase, own);
     phase.f = ownF;
     phase.CalcGibbsEnergy(2);
     phase.UpdateChemicalPotentials();
-    if (found && largestDifference(best.x, ownX) <= kDistinctMoleFraction) best.x.clear();
-    return found;
+    if (!found) return false;
+    if (largestDifference(best.x, ownX) <= kDistinctMoleFraction) {
+        best.x.clear();
+        return true;
+    }
+    // The element that differs most between the two compositions measures
+    // the lever.
+    size_t e = 0;
+    for (size_t i = 0; i < ownX.size() && i < best.x.size(); ++i)
+        if (std::fabs(best.x[i] - ownX[i]) > std::fabs(best.x[e] - ownX[e])) e = i;
+    const double side = best.x[e] - ownX[e];
+    double lowest = -1e300;
+    for (const Constitution& c : minima) {
+        const double far = c.x[e] - ownX[e];
+        if (far * side >= 0.0 || std::fabs(far) < kDistinctMoleFraction || c.drivingForce <= lowest) continue;
+        lowest = c.drivingForce;
+        best.ownSideY = c.y;
+        best.share = -far / (side - far);
+    }
+    return true;
 }
 
 } // namespace
@@ -171,47 +198,63 @@ int CVXGibbs::CheckGlobalMinimum()
             candidate = p;
         }
     }
-    if (candidate) {
-        candidate->flags |= CVXPhase::FlagActive;
-        candidate->f = 0.0;
-        return 1;
-    }
 
     // Stable phases: a second constitution above the tangent plane. At
     // another composition it is a miscibility gap and needs a composition
     // set of its own; at the same composition the phase takes it over.
-    std::vector<CVXPhase*> stable;
+    CVXPhase* gapPhase = nullptr;
+    Constitution second;
     forEachPhase(*this, [&](CVXPhase& p) {
-        if (has(p, CVXPhase::FlagActive) && !has(p, kOutOfRun) && mixedSublattices(p) > 0) stable.push_back(&p);
+        if (!has(p, CVXPhase::FlagActive) || has(p, kOutOfRun) || mixedSublattices(p) == 0) return;
+        Constitution c;
+        if (findSecondConstitution(*this, p, std::max(best, tolerance), c) && c.drivingForce > best) {
+            best = c.drivingForce;
+            gapPhase = &p;
+            second = std::move(c);
+        }
     });
-    for (CVXPhase* p : stable) {
-        Constitution second;
-        if (!findSecondConstitution(*this, *p, tolerance, second)) continue;
-        if (second.x.empty()) {
-            setSiteFractions(*p, second.y);
-            return 1;
-        }
-        // An inactive set of the same phase takes the state before a new one
-        // is made.
-        CVXPhase* set = nullptr;
-        const CVXPhase* root = rootOf(*p);
-        forEachPhase(*this, [&](CVXPhase& q) {
-            if (!set && &q != p && rootOf(q) == root && !has(q, kOutOfRun | CVXPhase::FlagActive)) set = &q;
-        });
-        if (!set) {
-            set = CreateNewPhaseFrom(p, CVXPhase::KindNone, 0).unchecked();
-            if (!set) continue;
-            const QByteArray line = QStringLiteral("composition set %1 created: %2 has a second composition "
-                                                   "with positive driving force\n")
-                                        .arg(set->GetName(0), p->GetName(0))
-                                        .toUtf8();
-            vx::io::print(vx::io::Message, line.constData());
-        }
-        setSiteFractions(*set, second.y);
-        set->CalcGibbsEnergy(2);
-        set->flags |= CVXPhase::FlagActive;
-        set->f = 0.0;
+
+    // The largest driving force wins, as in the addition scan of the run.
+    if (!gapPhase) {
+        if (!candidate) return 0;
+        candidate->flags |= CVXPhase::FlagActive;
+        candidate->f = 0.0;
         return 1;
     }
-    return 0;
+    if (second.x.empty()) {
+        setSiteFractions(*gapPhase, second.y);
+        return 1;
+    }
+    // A set of the same phase that collapsed onto its composition, or an
+    // inactive one, takes the state before a new set is made.
+    CVXPhase* set = nullptr;
+    const CVXPhase* root = rootOf(*gapPhase);
+    const std::vector<double> gapX = moleFractions(*gapPhase);
+    forEachPhase(*this, [&](CVXPhase& q) {
+        if (set || &q == gapPhase || rootOf(q) != root || has(q, kOutOfRun)) return;
+        if (!has(q, CVXPhase::FlagActive) || largestDifference(moleFractions(q), gapX) <= kDistinctMoleFraction)
+            set = &q;
+    });
+    // The amount the two sets share.
+    const double shared = gapPhase->f + (set && has(*set, CVXPhase::FlagActive) ? set->f : 0.0);
+    if (!set) {
+        set = CreateNewPhaseFrom(gapPhase, CVXPhase::KindNone, 0).unchecked();
+        if (!set) return 0;
+        const QByteArray line = QStringLiteral("composition set %1 created: %2 has a second composition "
+                                               "with positive driving force\n")
+                                    .arg(set->GetName(0), gapPhase->GetName(0))
+                                    .toUtf8();
+        vx::io::print(vx::io::Message, line.constData());
+    }
+    setSiteFractions(*set, second.y);
+    set->CalcGibbsEnergy(2);
+    set->flags |= CVXPhase::FlagActive;
+    set->f = shared - gapPhase->f;
+    if (!second.ownSideY.empty()) {
+        setSiteFractions(*gapPhase, second.ownSideY);
+        gapPhase->CalcGibbsEnergy(2);
+        set->f = shared * second.share;
+        gapPhase->f = shared - set->f;
+    }
+    return 1;
 }

@@ -306,7 +306,14 @@ int CVXGibbs::SolveEquilibrium()
     // changed; a few rounds at most.
     const bool checked = GlobalMinimumCheck != 0 && (CalcMode == 2 || CalcMode == 10) && !TemperatureUnknown &&
                          !ElementAmountUnknown;
-    for (int round = 0; checked && status <= 0 && round < kGlobalMinimumRounds; ++round) {
+    // A run that cycled to the iteration limit with a single phase inside
+    // its miscibility gap gets the check as well: the composition set it
+    // lacked lets the next run converge.
+    const auto checkable = [&](int round) {
+        return status <= 0 || (round == 0 && (status == VXS_STATUS_ITERATION_LIMIT || status == VXS_STATUS_UPDATE_LIMIT));
+    };
+    int round = 0;
+    for (; checked && checkable(round) && round < kGlobalMinimumRounds; ++round) {
         // The check's phase solves write their trial states into the
         // solution vector; a state that stands keeps the converged one.
         SetSystemVector(w->Solution.GetData());
@@ -327,6 +334,9 @@ int CVXGibbs::SolveEquilibrium()
         SolverIterations += r->iterations;
         status = r->code;
     }
+    // A phase set that still changes after the last round is no minimum
+    // the run may report.
+    if (round == kGlobalMinimumRounds && status <= 0) status = VXS_STATUS_ITERATION_LIMIT;
     SolverResidualNorm = r->residualNorm;
     SolverStepNorm = r->stepNorm;
 

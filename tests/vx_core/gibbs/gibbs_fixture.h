@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gibbs/CVXGibbs.h"
+#include "database/CVXDBPhase.h"
 #include "defaults/ItemModel.h"
 #include "defaults/ModelDataCategory.h"
 #include "defaults/Serializer.h"
@@ -84,8 +85,10 @@ protected:
 
     // Opens the database file, selects the named elements (all when none are
     // named) and reads it into the default system. The reference element is
-    // chosen first when given.
-    bool Read(const QString& path, std::vector<const char*> elements = {}, const char* reference = nullptr)
+    // chosen first when given. Named phases are the only ones selected; with
+    // none named the database's own selection stands.
+    bool Read(const QString& path, std::vector<const char*> elements = {}, const char* reference = nullptr,
+              std::vector<const char*> phases = {})
     {
         CVXDataMgr& data = App().dataMgr;
         if (!data.OpenDatabaseFile(path, CVXDataMgr::Thermodynamic)) return false;
@@ -93,6 +96,12 @@ protected:
             bool selected = elements.empty();
             for (const char* name : elements) selected = selected || CompareNoCase(data.GetElement(i)->Name, name) == 0;
             data.SelectElement(i, selected);
+        }
+        for (int i = 0; i < data.GetNumPhases() && !phases.empty(); ++i) {
+            const std::string name = data.GetPhase(i)->Name;
+            bool selected = false;
+            for (const char* wanted : phases) selected = selected || CompareNoCase(name.c_str(), wanted) == 0;
+            data.SetPhaseSelected(name.c_str(), selected);
         }
         if (reference) data.SetDefaultReferenceElement(reference);
         return data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 0);

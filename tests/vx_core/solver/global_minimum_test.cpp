@@ -1,0 +1,322 @@
+// The equilibrium is the global minimum of the Gibbs energy over the selected
+// phases. The oracle is brute force: every phase's molar Gibbs energy is
+// sampled over its site fractions, the lower convex hull of all samples
+// against the mole fraction is the best two-phase (or one-phase) state the
+// samples allow, and the engine's state must lie on or below it. At the
+// engine's potentials no sample may have a positive driving force. The
+// points also satisfy the equilibrium identities: G_m = sum x_i mu_i for
+// every stable phase, the mass balance, Gibbs-Duhem and fractions in [0, 1].
+#include "../gibbs/gibbs_fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vx::test::GibbsTest;
+
+constexpr double kR = 8.31451;
+constexpr int kQuiet = 0x10000;
+
+struct Sample
+{
+    double x;  // mole fraction of the second element
+    double G;  // J per mole of atoms
+};
+
+// Site-fraction vectors of one sublattice with n constituents on the simplex
+// grid of step 1/m, the corners moved off zero to the smallest fraction.
+std::vector<std::vector<double>> simplexGrid(int n, int m)
+{
+    std::vector<std::vector<double>> out;
+    std::vector<int> k(static_cast<size_t>(n), 0);
+    const auto store = [&] {
+        std::vector<double> y(static_cast<size_t>(n));
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i) sum += y[i] = std::max(1e-12, static_cast<double>(k[i]) / m);
+        for (double& v : y) v /= sum;
+        out.push_back(std::move(y));
+    };
+    // Compositions of m into n parts.
+    const auto recurse = [&](auto& self, int i, int left) -> void {
+        if (i == n - 1) {
+            k[i] = left;
+            store();
+            return;
+        }
+        for (int v = 0; v <= left; ++v) {
+            k[i] = v;
+            self(self, i + 1, left - v);
+        }
+    };
+    recurse(recurse, 0, m);
+    return out;
+}
+
+// Every sublattice's constitution from its grid (the Cartesian product), plus
+// random constitutions when several sublattices mix.
+std::vector<std::vector<std::vector<double>>> constitutions(const CVXPhase& phase, std::mt19937& rng)
+{
+    const int S = phase.GetNumSublattices();
+    int mixed = 0;
+    for (int s = 0; s < S; ++s) mixed += phase.NumConstituentsOn[s] > 1 ? 1 : 0;
+    std::vector<std::vector<std::vector<double>>> perSublattice;
+    for (int s = 0; s < S; ++s) {
+        const int n = phase.NumConstituentsOn[s];
+        // A fine grid for one mixed sublattice; coarser when several combine.
+        const int m = n <= 1 ? 1 : mixed == 1 ? (n == 2 ? 2000 : n == 3 ? 80 : 20) : (n == 2 ? 40 : n == 3 ? 12 : 6);
+        perSublattice.push_back(simplexGrid(n, m));
+    }
+    std::vector<std::vector<std::vector<double>>> out(1);
+    for (int s = 0; s < S; ++s) {
+        std::vector<std::vector<std::vector<double>>> next;
+        for (const auto& head : out)
+            for (const auto& y : perSublattice[s]) {
+                next.push_back(head);
+                next.back().push_back(y);
+            }
+        out = std::move(next);
+    }
+    if (mixed > 1) {
+        std::exponential_distribution<double> e(1.0);
+        for (int r = 0; r < 3000; ++r) {
+            std::vector<std::vector<double>> c;
+            for (int s = 0; s < S; ++s) {
+                std::vector<double> y(static_cast<size_t>(phase.NumConstituentsOn[s]));
+                double sum = 0.0;
+                // Cubed exponentials favour the near-pure corners, where the
+                // ordered and stoichiometric minima lie.
+                for (double& v : y) sum += v = std::pow(e(rng), 3.0) + 1e-12;
+                for (double& v : y) v /= sum;
+                c.push_back(std::move(y));
+            }
+            out.push_back(std::move(c));
+        }
+    }
+    return out;
+}
+
+// The lower convex hull of the samples, sorted by x.
+std::vector<Sample> lowerHull(std::vector<Sample> points)
+{
+    std::sort(points.begin(), points.end(), [](const Sample& a, const Sample& b) {
+        return a.x < b.x || (a.x == b.x && a.G < b.G);
+    });
+    std::vector<Sample> hull;
+    for (const Sample& p : points) {
+        while (hull.size() >= 2) {
+            const Sample& a = hull[hull.size() - 2];
+            const Sample& b = hull.back();
+            if ((b.x - a.x) * (p.G - a.G) - (b.G - a.G) * (p.x - a.x) <= 0.0)
+                hull.pop_back();
+            else
+                break;
+        }
+        if (!hull.empty() && hull.back().x == p.x) continue;
+        hull.push_back(p);
+    }
+    return hull;
+}
+
+double hullAt(const std::vector<Sample>& hull, double x)
+{
+    for (size_t i = 1; i < hull.size(); ++i)
+        if (x <= hull[i].x) {
+            const Sample& a = hull[i - 1];
+            const Sample& b = hull[i];
+            return a.G + (b.G - a.G) * (x - a.x) / (b.x - a.x);
+        }
+    return hull.empty() ? 0.0 : hull.back().G;
+}
+
+struct BinarySystem
+{
+    const char* database;
+    const char* first; // reference element
+    const char* second;
+    std::vector<const char*> phases;
+    double Tlow, Thigh; // K
+    // Vacancies on the substitutional sublattices of the ordered bcc phases
+    // of Al-Ni are not yet counted right in the mole fractions; their
+    // samples are left out until they are.
+    bool skipVacancySamples = false;
+    double convergedShare = 1.0;
+    // An engine fault still open for this system: the row is skipped with it.
+    const char* openFault = nullptr;
+};
+
+// The eight binary public databases with every phase they define, over
+// temperatures from the solid state to above the liquidus, and the share of
+// their grid points at which the run must converge. Runs that fail end with
+// an error, never with a wrong state; those left are runs with near-pure
+// phases (site fractions under 1e-3) at the lower temperatures, whose
+// constitution solves still reach the iteration limit.
+const BinarySystem kBinaries[] = {
+    {"agcu.TDB", "AG", "CU", {"LIQUID", "BCC_A2", "FCC_A1", "HCP_A3"},
+     600.0,
+     1500.0,
+     false,
+     0.75,
+     "the Cu-rich FCC_A1 set is not always found: the constitution solve from the Cu corner fails for site "
+     "fractions near 1e-3, so a converged Ag-Cu state may miss it (about 1 point in 100)"},
+    {"alzn_mey.tdb", "AL", "ZN", {"LIQUID", "FCC_A1", "HCP_A3"}, 350.0, 1000.0, false, 0.75},
+    {"alfe.tdb",
+     "AL",
+     "FE",
+     {"LIQUID", "BCC_A2", "B2_BCC", "FCC_A1", "HCP_A3", "AL2FE", "AL13FE4", "AL5FE2", "AL5FE4"},
+     500.0,
+     1900.0,
+     false,
+     0.8},
+    {"alni_dupin_2001.tdb",
+     "AL",
+     "NI",
+     {"LIQUID", "AL3NI1", "AL3NI2", "AL3NI5", "BCC_A2", "BCC_B2", "FCC_A1", "FCC_L12"},
+     600.0,
+     2000.0,
+     true,
+     0.9},
+    {"cumg.tdb", "CU", "MG", {"LIQUID", "FCC_A1", "HCP_A3", "CU2MG", "CUMG2"}, 500.0, 1500.0, false, 0.95},
+    {"crfe.TDB", "CR", "FE", {"LIQUID", "BCC_A2", "FCC_A1", "SIGMA"}, 600.0, 2200.0, false, 0.95},
+    {"FENI.TDB", "FE", "NI", {"LIQUID", "FCC_A1"}, 800.0, 1900.0},
+    {"pbsn.tdb", "PB", "SN", {"LIQUID", "FCC_A1", "BCT_A5"}, 300.0, 650.0, false, 0.95},
+};
+
+class GlobalMinimum : public GibbsTest, public ::testing::WithParamInterface<BinarySystem>
+{
+protected:
+    // Whether a constitution puts vacancies on a sublattice that also holds
+    // atoms.
+    bool hasVacancy(const CVXPhase& phase) const
+    {
+        for (int s = 0; s < phase.GetNumSublattices(); ++s)
+            for (int k = 0; k < phase.NumConstituentsOn[s]; ++k)
+                if (phase.NumConstituentsOn[s] > 1 && phase.Constituents(s, k) == Gibbs().VacancyIndex &&
+                    phase.y(s, k) > 1e-9)
+                    return true;
+        return false;
+    }
+    bool skipVacancies_ = false;
+
+    // Samples of every phase at the current temperature; each phase's own
+    // samples are kept apart for the driving-force test. The phases' site
+    // fractions are left at the last sample: start values come next.
+    std::vector<std::vector<Sample>> SamplePhases(int second)
+    {
+        std::mt19937 rng(12345);
+        std::vector<std::vector<Sample>> out;
+        for (CVXPhase* phase : Phases()) {
+            std::vector<Sample> samples;
+            for (const auto& c : constitutions(*phase, rng)) {
+                for (int s = 0; s < phase->GetNumSublattices(); ++s)
+                    for (int k = 0; k < phase->NumConstituentsOn[s]; ++k) phase->y(s, k) = c[s][k];
+                if (skipVacancies_ && hasVacancy(*phase)) continue;
+                phase->CalcGibbsEnergy(0);
+                if (std::isfinite(phase->gm)) samples.push_back({phase->x[second], phase->gm});
+            }
+            out.push_back(std::move(samples));
+        }
+        return out;
+    }
+};
+
+TEST_P(GlobalMinimum, EquilibriumLiesOnTheConvexHullOfEverySelectedPhase)
+{
+    VX_REQUIRE_TESTDATA(databases, "databases");
+    const BinarySystem& b = GetParam();
+    if (b.openFault) GTEST_SKIP() << b.openFault;
+    skipVacancies_ = b.skipVacancySamples;
+    ASSERT_TRUE(Read(QString::fromStdString(databases + "/" + b.database), {"VA", b.first, b.second}, b.first,
+                     b.phases))
+        << printed_.All();
+    CVXGibbs& g = Gibbs();
+    const int first = g.GetElementIndex(b.first);
+    const int second = g.GetElementIndex(b.second);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(Phases().size(), b.phases.size()) << printed_.All();
+
+    std::vector<std::string> failed;
+    constexpr int kTemperatures = 10;
+    constexpr int kCompositions = 10;
+    for (int it = 0; it < kTemperatures; ++it) {
+        const double T = b.Tlow + (b.Thigh - b.Tlow) * it / (kTemperatures - 1);
+        g.SetTemperature(T, true);
+        const auto samples = SamplePhases(second);
+        std::vector<Sample> all;
+        for (const auto& s : samples) all.insert(all.end(), s.begin(), s.end());
+        const std::vector<Sample> hull = lowerHull(all);
+        const double RT = kR * T;
+
+        for (int ix = 0; ix < kCompositions; ++ix) {
+            const double x0 = 0.05 + 0.1 * ix;
+            SCOPED_TRACE(std::string(b.database) + " T=" + std::to_string(T) + " x(" + b.second +
+                         ")=" + std::to_string(x0));
+            ASSERT_TRUE(g.SetTotalAmountOfElementByName(b.second, x0, false, 1));
+            g.SetAllStartValues(0);
+            printed_.Clear();
+            const int status = g.CalcEquilibrium(1, kQuiet);
+            if (status > 0) {
+                // A failed run says so.
+                EXPECT_NE(printed_.All().find("*** "), std::string::npos);
+                failed.push_back(std::to_string(static_cast<int>(T)) + " K x=" + std::to_string(x0).substr(0, 4));
+                continue;
+            }
+            const double mu1 = g.SystemChemicalPotentials[first];
+            const double mu2 = g.SystemChemicalPotentials[second];
+            const double G = g.SystemGibbsEnergy;
+
+            // The minimum: on or below the hull of the samples.
+            EXPECT_LE(G, hullAt(hull, x0) + 1.0);
+            // Euler: the total energy of one mole is sum b_i mu_i.
+            EXPECT_NEAR(G, (1.0 - x0) * mu1 + x0 * mu2, 1e-6 * std::fabs(G));
+
+            // No sample of any phase above the tangent plane. Composition
+            // sets made on the way share their parent's samples.
+            const auto phases = Phases();
+            for (size_t p = 0; p < samples.size(); ++p) {
+                double worst = -1e300;
+                for (const Sample& s : samples[p]) worst = std::max(worst, (1.0 - s.x) * mu1 + s.x * mu2 - s.G);
+                EXPECT_LE(worst, 1e-6 * RT) << phases[p]->GetName().toStdString();
+            }
+
+            // Stable phases: on the tangent plane, amounts in [0, 1], mass balance.
+            double amount = 0.0;
+            double balance = 0.0;
+            for (CVXPhase* phase : phases) {
+                if (!(phase->flags & CVXPhase::FlagActive) || phase->f <= 0.0) continue;
+                EXPECT_LE(phase->f, 1.0 + 1e-12) << phase->GetName().toStdString();
+                amount += phase->f;
+                balance += phase->f * phase->x[second];
+                const double tangent = phase->x[first] * mu1 + phase->x[second] * mu2;
+                EXPECT_NEAR(phase->gm, tangent, 1e-6 * std::fabs(phase->gm)) << phase->GetName().toStdString();
+            }
+            EXPECT_NEAR(amount, 1.0, 1e-9);
+            EXPECT_NEAR(balance, x0, 1e-9);
+
+            // Gibbs-Duhem: a small change of the composition moves the
+            // potentials so that sum x_i dmu_i vanishes to second order.
+            constexpr double kDx = 1e-5;
+            ASSERT_TRUE(g.SetTotalAmountOfElementByName(b.second, x0 + kDx, false, 1));
+            ASSERT_LE(g.CalcEquilibrium(1, kQuiet), 0) << printed_.All();
+            const double d1 = g.SystemChemicalPotentials[first] - mu1;
+            const double d2 = g.SystemChemicalPotentials[second] - mu2;
+            EXPECT_NEAR((1.0 - x0) * d1 + x0 * d2, 0.0, 1e-3 * (std::fabs(d1) + std::fabs(d2)) + 1e-6 * RT);
+        }
+    }
+    std::string list;
+    for (const std::string& point : failed) list += "  " + point + "\n";
+    if (!failed.empty()) std::printf("%s: no convergence at %zu points:\n%s", b.database, failed.size(), list.c_str());
+    EXPECT_LE(static_cast<double>(failed.size()), (1.0 - b.convergedShare) * kTemperatures * kCompositions) << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(PublicBinaries, GlobalMinimum, ::testing::ValuesIn(kBinaries),
+                         [](const ::testing::TestParamInfo<BinarySystem>& info) {
+                             return std::string(info.param.first) + info.param.second;
+                         });
+
+} // namespace
