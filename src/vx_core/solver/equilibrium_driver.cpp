@@ -310,7 +310,8 @@ int CVXGibbs::SolveEquilibrium()
     // its miscibility gap gets the check as well: the composition set it
     // lacked lets the next run converge.
     const auto checkable = [&](int round) {
-        return status <= 0 || (round == 0 && (status == VXS_STATUS_ITERATION_LIMIT || status == VXS_STATUS_UPDATE_LIMIT));
+        return status <= 0 || (round == 0 && IterationLimit > 0 &&
+                               (status == VXS_STATUS_ITERATION_LIMIT || status == VXS_STATUS_UPDATE_LIMIT));
     };
     int round = 0;
     for (; checked && checkable(round) && round < kGlobalMinimumRounds; ++round) {

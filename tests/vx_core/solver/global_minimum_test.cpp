@@ -320,3 +320,56 @@ INSTANTIATE_TEST_SUITE_P(PublicBinaries, GlobalMinimum, ::testing::ValuesIn(kBin
                          });
 
 } // namespace
+
+namespace {
+
+using vx::test::GibbsTest;
+
+// Al-30Zn (at.%) at 200 C with LIQUID, FCC_A1 and HCP_A3: the zinc-rich HCP
+// has a positive driving force against the single FCC, and the Al-rich FCC
+// has a miscibility gap here. With the check on the run ends where no phase
+// or second FCC composition lies above the tangent plane; with it off (global
+// parameter 27 = 0) the run ends as the phase-set control alone leaves it,
+// at a higher Gibbs energy.
+TEST_F(GibbsTest, GlobalMinimumCheckAddsThePhaseWithPositiveDrivingForce)
+{
+    VX_REQUIRE_TESTDATA(databases, "databases");
+    ASSERT_TRUE(Read(QString::fromStdString(databases + "/alzn_mey.tdb"), {"VA", "AL", "ZN"}, "AL",
+                     {"LIQUID", "FCC_A1", "HCP_A3"}))
+        << printed_.All();
+    CVXGibbs& g = Gibbs();
+    ASSERT_TRUE(g.SetTotalAmountOfElementByName("ZN", 0.3, false, 1));
+    g.SetTemperature(473.15, true);
+    const double RT = kR * 473.15;
+
+    const auto run = [&](int check) {
+        g.SetGlobalParameter(27, check);
+        g.SetAllStartValues(0);
+        printed_.Clear();
+        const int status = g.CalcEquilibrium(1, kQuiet);
+        // Off, the run may also end at the iteration limit.
+        if (check) EXPECT_LE(status, 0) << printed_.All();
+        return g.SystemGibbsEnergy;
+    };
+    // Off: the phase-set control alone ends with the single FCC, which the
+    // zinc-rich HCP lies far below.
+    const double unchecked = run(0);
+    CVXPhase* hcp = g.GetPhaseHandleByName("HCP_A3", true).unchecked();
+    ASSERT_NE(hcp, nullptr);
+    hcp->SetSFWithMaxDrivingForce(0);
+    EXPECT_GT(g.GetDrivingForce(hcp, nullptr, true), 100.0);
+
+    const double checked = run(1);
+    int global = 0;
+    EXPECT_TRUE(g.GetGlobalParameter(27, global) && global == 1);
+    EXPECT_LT(checked, unchecked - 100.0);
+    // Every phase outside the set, at its most favourable constitution,
+    // lies on or below the tangent plane.
+    for (CVXPhase* phase : Phases()) {
+        if ((phase->flags & CVXPhase::FlagActive) && phase->f > 0.0) continue;
+        phase->SetSFWithMaxDrivingForce(0);
+        EXPECT_LE(g.GetDrivingForce(phase, nullptr, true), 1e-6 * RT) << phase->GetName().toStdString();
+    }
+}
+
+} // namespace
