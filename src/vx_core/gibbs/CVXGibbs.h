@@ -888,6 +888,9 @@ public:
     double SolverResidualNorm = 0.0;
     std::int32_t SolverIterations = 0;
     bool ExtraIteration = false;
+    // The iteration since which the changed phase set has held the addition
+    // scan back; -1 when it does not.
+    std::int32_t ScanHeldSince = -1;
     // The 0xF0000 part of the caller's flags during an equilibrium run, -1 outside.
     std::int32_t OutputFlags = -1;
     // Bit 0x100 of the caller's flags, or set by the one raise of the iteration limit.
