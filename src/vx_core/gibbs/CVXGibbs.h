@@ -437,8 +437,9 @@ public:
     // One pass of the global-minimum check at the converged state: 1 when it
     // changed the phase set (a phase joined, a composition set was created
     // or a stable phase took another constitution) and the system must be
-    // solved again, else 0.
-    int CheckGlobalMinimum();
+    // solved again, else 0. After a failed run a single phase that a joining
+    // phase finds inside its spinodal also moves to its far-side minimum.
+    int CheckGlobalMinimum(bool afterFailedRun = false);
 
     // ---- equilibrium driver ----
 

@@ -96,7 +96,33 @@ struct Constitution
 // system's potentials that differs from its own: the phase-local solve from
 // each end member of every mixed sublattice and, with one mixed sublattice,
 // from a grid over it. The phase keeps its own state.
-bool findSecondConstitution(CVXGibbs& g, CVXPhase& phase, double tolerance, Constitution& best)
+// Of the phase's other minima, the one on the far side of its own
+// composition from `target`, with the largest driving force; the lever gives
+// the share of `target` when the phase moves there. False when there is none.
+bool farSide(const std::vector<Constitution>& minima, const std::vector<double>& ownX,
+             const std::vector<double>& target, std::vector<double>& y, double& share)
+{
+    // The element that differs most between the two compositions measures
+    // the lever.
+    size_t e = 0;
+    for (size_t i = 0; i < ownX.size() && i < target.size(); ++i)
+        if (std::fabs(target[i] - ownX[i]) > std::fabs(target[e] - ownX[e])) e = i;
+    const double side = e < target.size() && e < ownX.size() ? target[e] - ownX[e] : 0.0;
+    double largest = -1e300;
+    bool found = false;
+    for (const Constitution& c : minima) {
+        const double far = c.x[e] - ownX[e];
+        if (far * side >= 0.0 || std::fabs(far) < kDistinctMoleFraction || c.drivingForce <= largest) continue;
+        largest = c.drivingForce;
+        y = c.y;
+        share = -far / (side - far);
+        found = true;
+    }
+    return found;
+}
+
+bool findSecondConstitution(CVXGibbs& g, CVXPhase& phase, double tolerance, Constitution& best,
+                            std::vector<Constitution>* all = nullptr)
 {
     const int S = phase.GetNumSublattices();
     const std::vector<double> own = siteFractions(phase);
@@ -137,7 +163,7 @@ bool findSecondConstitution(CVXGibbs& g, CVXPhase& phase, double tolerance, Cons
     std::vector<Constitution> minima;
     for (const std::vector<double>& start : starts) {
         setSiteFractions(phase, start);
-        const int code = phase.SetSFWithChemPot(0);
+        const int code = phase.SetSFWithChemPot(CVXPhase::SetSFKeepStart);
         if (code == VXS_STATUS_USER_BREAK) break;
         if (code >= 1) continue;
         phase.UpdateChemicalPotentials();
@@ -154,31 +180,19 @@ bool findSecondConstitution(CVXGibbs& g, CVXPhase& phase, double tolerance, Cons
     phase.f = ownF;
     phase.CalcGibbsEnergy(2);
     phase.UpdateChemicalPotentials();
+    if (all) *all = minima;
     if (!found) return false;
     if (largestDifference(best.x, ownX) <= kDistinctMoleFraction) {
         best.x.clear();
         return true;
     }
-    // The element that differs most between the two compositions measures
-    // the lever.
-    size_t e = 0;
-    for (size_t i = 0; i < ownX.size() && i < best.x.size(); ++i)
-        if (std::fabs(best.x[i] - ownX[i]) > std::fabs(best.x[e] - ownX[e])) e = i;
-    const double side = best.x[e] - ownX[e];
-    double lowest = -1e300;
-    for (const Constitution& c : minima) {
-        const double far = c.x[e] - ownX[e];
-        if (far * side >= 0.0 || std::fabs(far) < kDistinctMoleFraction || c.drivingForce <= lowest) continue;
-        lowest = c.drivingForce;
-        best.ownSideY = c.y;
-        best.share = -far / (side - far);
-    }
+    farSide(minima, ownX, best.x, best.ownSideY, best.share);
     return true;
 }
 
 } // namespace
 
-int CVXGibbs::CheckGlobalMinimum()
+int CVXGibbs::CheckGlobalMinimum(bool afterFailedRun)
 {
     if (!CalcSystemChemicalPotentials()) return 0;
     const double tolerance = kRelativeTolerance * kR * (Temperature + TemperatureOffset);
@@ -219,6 +233,31 @@ int CVXGibbs::CheckGlobalMinimum()
         if (!candidate) return 0;
         candidate->flags |= CVXPhase::FlagActive;
         candidate->f = 0.0;
+        // After a failed run a single phase may sit on a saddle inside its
+        // spinodal, where the linearised step drains any phase that joins:
+        // it moves to its minimum on the far side of the candidate and the
+        // candidate takes its lever-rule share.
+        if (afterFailedRun) {
+            std::vector<CVXPhase*> present;
+            forEachPhase(*this, [&](CVXPhase& p) {
+                if (&p != candidate && has(p, CVXPhase::FlagActive) && !has(p, kOutOfRun)) present.push_back(&p);
+            });
+            if (present.size() == 1 && mixedSublattices(*present[0]) > 0) {
+                CVXPhase& single = *present[0];
+                Constitution unused;
+                std::vector<Constitution> minima;
+                findSecondConstitution(*this, single, -1e300, unused, &minima);
+                std::vector<double> y;
+                double share = 0.0;
+                if (farSide(minima, moleFractions(single), moleFractions(*candidate), y, share) && share > 0.0 &&
+                    share < 1.0) {
+                    setSiteFractions(single, y);
+                    single.CalcGibbsEnergy(2);
+                    candidate->f = single.f * share;
+                    single.f -= candidate->f;
+                }
+            }
+        }
         return 1;
     }
     if (second.x.empty()) {

@@ -140,7 +140,7 @@ VXS_Result* runSystemNewton(CVXGibbs& g, int accuracy, int linearKind, int halvi
 // A phase whose major constituents do not fit its composition starts over.
 void forceStartValuesOnInconsistentMajors(CVXPhase& p, std::uint32_t flags)
 {
-    if (p.CheckMajorConstituents()) return;
+    if ((flags & CVXPhase::SetSFKeepStart) || p.CheckMajorConstituents()) return;
     p.SetStartValues();
     if ((flags & kSetSFReportMajor) || p.Gibbs->Verbose)
         vx::io::print(vx::io::Message, "SetSFWithChemPot(): MajorConstituents /", p.GetName(0).toStdString(),
@@ -371,15 +371,15 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
         const double minor = 1e-3 / n;
         for (int k = 0; k < n; ++k) y(s0, k) = k == k0 ? 1.0 - (n - 1) * minor : minor;
     };
-    const auto solve = [&](double& drivingForce) {
-        const int code = SetSFWithChemPot(flags);
+    const auto solve = [&](double& drivingForce, std::uint32_t extra) {
+        const int code = SetSFWithChemPot(flags | extra);
         UpdateChemicalPotentials();
         drivingForce = g.GetDrivingForce(this, nullptr, true);
         return code;
     };
 
     double best = 0.0;
-    int code = solve(best);
+    int code = solve(best, 0);
     if (code == VXS_STATUS_USER_BREAK) return code;
     bool converged = code < 1;
     int bestS = -1, bestK = -1;
@@ -389,7 +389,7 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
         for (int k = 0; k < NumConstituentsOn[s]; ++k) {
             applyStart(s, k);
             double d = 0.0;
-            const int c = solve(d);
+            const int c = solve(d, SetSFKeepStart);
             if (c == VXS_STATUS_USER_BREAK) return c;
             lastIsBest = false;
             if (c >= 1 || !std::isfinite(d)) continue;
@@ -405,7 +405,7 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
     }
     if (!lastIsBest) {
         applyStart(bestS, bestK);
-        code = solve(best);
+        code = solve(best, bestS < 0 ? 0 : SetSFKeepStart);
     }
     return code;
 }

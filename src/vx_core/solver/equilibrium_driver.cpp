@@ -319,7 +319,7 @@ int CVXGibbs::SolveEquilibrium()
         // solution vector; a state that stands keeps the converged one.
         SetSystemVector(w->Solution.GetData());
         const std::vector<double> converged(w->Solution.GetData(), w->Solution.GetData() + w->Solution.GetSize());
-        if (!CheckGlobalMinimum()) {
+        if (!CheckGlobalMinimum(status > 0)) {
             std::copy(converged.begin(), converged.end(), w->Solution.GetData());
             break;
         }

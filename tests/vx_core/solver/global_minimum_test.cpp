@@ -64,13 +64,23 @@ std::vector<std::vector<std::vector<double>>> constitutions(const CVXPhase& phas
     const int S = phase.GetNumSublattices();
     int mixed = 0;
     for (int s = 0; s < S; ++s) mixed += phase.NumConstituentsOn[s] > 1 ? 1 : 0;
+    // A fine grid for one mixed sublattice; with several, grids coarse
+    // enough that their product stays near kLattice points.
+    constexpr double kLattice = 4000.0;
+    const auto gridSize = [](int n, int m) {
+        double points = 1.0;
+        for (int i = 1; i < n; ++i) points = points * (m + i) / i;
+        return points;
+    };
+    int m = mixed == 1 ? 2000 : 40;
+    const auto total = [&](int step) {
+        double product = 1.0;
+        for (int s = 0; s < S; ++s) product *= gridSize(phase.NumConstituentsOn[s], step);
+        return product;
+    };
+    while (m > 2 && total(m) > (mixed == 1 ? 2001.0 : kLattice)) --m;
     std::vector<std::vector<std::vector<double>>> perSublattice;
-    for (int s = 0; s < S; ++s) {
-        const int n = phase.NumConstituentsOn[s];
-        // A fine grid for one mixed sublattice; coarser when several combine.
-        const int m = n <= 1 ? 1 : mixed == 1 ? (n == 2 ? 2000 : n == 3 ? 80 : 20) : (n == 2 ? 40 : n == 3 ? 12 : 6);
-        perSublattice.push_back(simplexGrid(n, m));
-    }
+    for (int s = 0; s < S; ++s) perSublattice.push_back(simplexGrid(phase.NumConstituentsOn[s], m));
     std::vector<std::vector<std::vector<double>>> out(1);
     for (int s = 0; s < S; ++s) {
         std::vector<std::vector<std::vector<double>>> next;
@@ -145,8 +155,6 @@ struct BinarySystem
     // samples are left out until they are.
     bool skipVacancySamples = false;
     double convergedShare = 1.0;
-    // An engine fault still open for this system: the row is skipped with it.
-    const char* openFault = nullptr;
 };
 
 // The eight binary public databases with every phase they define, over
@@ -156,14 +164,8 @@ struct BinarySystem
 // phases (site fractions under 1e-3) at the lower temperatures, whose
 // constitution solves still reach the iteration limit.
 const BinarySystem kBinaries[] = {
-    {"agcu.TDB", "AG", "CU", {"LIQUID", "BCC_A2", "FCC_A1", "HCP_A3"},
-     600.0,
-     1500.0,
-     false,
-     0.75,
-     "the Cu-rich FCC_A1 set is not always found: the constitution solve from the Cu corner fails for site "
-     "fractions near 1e-3, so a converged Ag-Cu state may miss it (about 1 point in 100)"},
-    {"alzn_mey.tdb", "AL", "ZN", {"LIQUID", "FCC_A1", "HCP_A3"}, 350.0, 1000.0, false, 0.75},
+    {"agcu.TDB", "AG", "CU", {"LIQUID", "BCC_A2", "FCC_A1", "HCP_A3"}, 600.0, 1500.0, false, 0.95},
+    {"alzn_mey.tdb", "AL", "ZN", {"LIQUID", "FCC_A1", "HCP_A3"}, 350.0, 1000.0, false, 0.95},
     {"alfe.tdb",
      "AL",
      "FE",
@@ -171,7 +173,7 @@ const BinarySystem kBinaries[] = {
      500.0,
      1900.0,
      false,
-     0.8},
+     0.85},
     {"alni_dupin_2001.tdb",
      "AL",
      "NI",
@@ -180,8 +182,8 @@ const BinarySystem kBinaries[] = {
      2000.0,
      true,
      0.9},
-    {"cumg.tdb", "CU", "MG", {"LIQUID", "FCC_A1", "HCP_A3", "CU2MG", "CUMG2"}, 500.0, 1500.0, false, 0.95},
-    {"crfe.TDB", "CR", "FE", {"LIQUID", "BCC_A2", "FCC_A1", "SIGMA"}, 600.0, 2200.0, false, 0.95},
+    {"cumg.tdb", "CU", "MG", {"LIQUID", "FCC_A1", "HCP_A3", "CU2MG", "CUMG2"}, 500.0, 1500.0},
+    {"crfe.TDB", "CR", "FE", {"LIQUID", "BCC_A2", "FCC_A1", "SIGMA"}, 600.0, 2200.0},
     {"FENI.TDB", "FE", "NI", {"LIQUID", "FCC_A1"}, 800.0, 1900.0},
     {"pbsn.tdb", "PB", "SN", {"LIQUID", "FCC_A1", "BCT_A5"}, 300.0, 650.0, false, 0.95},
 };
@@ -228,7 +230,6 @@ TEST_P(GlobalMinimum, EquilibriumLiesOnTheConvexHullOfEverySelectedPhase)
 {
     VX_REQUIRE_TESTDATA(databases, "databases");
     const BinarySystem& b = GetParam();
-    if (b.openFault) GTEST_SKIP() << b.openFault;
     skipVacancies_ = b.skipVacancySamples;
     ASSERT_TRUE(Read(QString::fromStdString(databases + "/" + b.database), {"VA", b.first, b.second}, b.first,
                      b.phases))
