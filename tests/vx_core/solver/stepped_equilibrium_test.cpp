@@ -391,8 +391,10 @@ TEST_F(StepTest, FailedSolubilitySearchPutsTheTemperatureBack)
     // The only stable phase held at zero amount leaves nothing to carry the
     // mass: the solve fails, reports the error and the system keeps the
     // temperature it started from instead of the solver's last iterate.
+    // The liquid is taken out, or it would join and carry the mass.
     Load("ideal_lens.tdb");
     Equilibrate(1020.0, 0.4, "SOLID");
+    Phase("LIQUID")->flags |= CVXPhase::FlagSuspended;
     ASSERT_GE(Gibbs().FindSolubilityTemperature(Phase("SOLID")), 1) << printed_.All();
     EXPECT_NE(printed_.In(vx::io::CalcError).find("Tsol 'SOLID': *** Error ***: "), std::string::npos)
         << printed_.All();
