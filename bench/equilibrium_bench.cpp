@@ -126,11 +126,12 @@ BENCHMARK_CAPTURE(BM_Equilibrium, ccrfe_warm, kFeCrC, true)->Unit(benchmark::kMi
 // Al-5Mg-1Si (weight %) of COST 507, every phase selected, at 100
 // temperatures 1 K apart from 450 to 549 C. Warm: each point starts from the
 // converged state of the point 1 K below. Cold: each from fresh start values.
-// The time is per point.
-void BM_Cost507Sweep(benchmark::State& state, bool warm)
+// The time is per point; "unchecked" runs without the global-minimum check.
+void BM_Cost507Sweep(benchmark::State& state, bool warm, bool checked)
 {
     if (!vx::bench::linkDefaultSystem(state, "cost507r.TDB", {"AL", "MG", "SI"})) return;
     CVXGibbs& g = CVX_coreApp::instance().defaultGibbs;
+    g.SetGlobalParameter(27, checked ? 1 : 0);
     g.SetTotalAmountOfElementByName("MG", 5.0, true, 1);
     g.SetTotalAmountOfElementByName("SI", 1.0, true, 1);
     constexpr int kPoints = 100;
@@ -162,8 +163,9 @@ void BM_Cost507Sweep(benchmark::State& state, bool warm)
     state.counters["s_per_point"] =
         benchmark::Counter(points, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE(BM_Cost507Sweep, warm, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Cost507Sweep, cold, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Cost507Sweep, warm, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Cost507Sweep, warm_unchecked, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Cost507Sweep, cold, false, true)->Unit(benchmark::kMillisecond);
 
 // A temperature step of 200 points over Fe-50Cr (mole %), 500 to 1495 K:
 // through the bcc miscibility gap, sigma and the single bcc field.

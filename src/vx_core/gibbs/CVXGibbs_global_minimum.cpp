@@ -30,7 +30,7 @@ constexpr double kRelativeTolerance = 1e-6;
 constexpr double kDistinctSiteFraction = 1e-2;
 constexpr double kDistinctMoleFraction = 1e-4;
 // Interior grid starts per mixed sublattice of a phase with one mixed sublattice.
-constexpr int kGridStarts = 4;
+constexpr int kGridStarts = 3;
 
 bool has(const CVXPhase& phase, std::uint32_t bits) { return (phase.flags & bits) != 0; }
 
@@ -141,7 +141,13 @@ bool findSecondConstitution(CVXGibbs& g, CVXPhase& phase, double tolerance, Cons
         const int n = phase.NumConstituentsOn[s];
         if (n < 2) continue;
         const double minor = 1e-3 / n;
+        // The corner of the phase's own dominant constituent leads back to
+        // its own state.
+        int dominant = 0;
+        for (int k = 1; k < n; ++k)
+            if (phase.y(s, k) > phase.y(s, dominant)) dominant = k;
         for (int k = 0; k < n; ++k) {
+            if (k == dominant && phase.y(s, k) > 0.5) continue;
             std::vector<double> v(static_cast<size_t>(n), minor);
             v[static_cast<size_t>(k)] = 1.0 - (n - 1) * minor;
             startWith(s, v);

@@ -385,6 +385,13 @@ public:
     // constitution with the largest driving force is kept, so that a phase
     // with a miscibility gap is judged by its most favourable side.
     int SetSFWithMaxDrivingForce(std::uint32_t flags);
+    // The system's potentials and temperature of the last full multi-start:
+    // at the same potentials the search only solves from the constitution it
+    // kept then.
+    std::vector<double> MultiStartPotentials;
+    double MultiStartTemperature = -1.0;
+    // The site fractions the last search ended with (empty when it failed).
+    std::vector<double> MultiStartSolution;
     // Site fractions that give the phase alone the mole fractions c (one per
     // element of the system). The Newton result code.
     int SetComp(const myCArray<double>& c, std::uint32_t flags);

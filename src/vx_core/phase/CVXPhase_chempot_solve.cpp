@@ -30,6 +30,9 @@ namespace {
 constexpr std::int32_t kResultValid = 0x200000;
 constexpr std::uint32_t kSetSFReportMajor = 0x2000;
 constexpr std::uint32_t kSetSFReportProgress = 0x40000;
+// Potentials closer than this times T (about 1e-4 RT) count as the same for
+// the multi-start constitution search.
+constexpr double kSamePotentials = 8.31451e-4;
 constexpr std::uint32_t kSolveNormalise = 0x1000;
 constexpr std::uint32_t kSolveReport = 0x40000 | 0x80000;
 
@@ -378,9 +381,42 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
         return code;
     };
 
+    // The corners were searched at the same potentials: the constitution
+    // kept then is the one to solve from, and when the phase still holds the
+    // solution found then at the very same potentials, nothing is left to do.
+    const double T = g.Temperature + g.TemperatureOffset;
+    const myCArray<double>& mu = g.SystemChemicalPotentials;
+    bool same = T == MultiStartTemperature && static_cast<int>(MultiStartPotentials.size()) == mu.GetSize();
+    bool identical = same && initial == MultiStartSolution;
+    for (int i = 0; same && i < mu.GetSize(); ++i) {
+        const double change = std::fabs(mu[i] - MultiStartPotentials[static_cast<size_t>(i)]);
+        same = change <= kSamePotentials * T;
+        identical = identical && change == 0.0;
+    }
+    if (identical) {
+        UpdateChemicalPotentials();
+        return 0;
+    }
+
     double best = 0.0;
     int code = solve(best, 0);
     if (code == VXS_STATUS_USER_BREAK) return code;
+    const auto keep = [&] {
+        MultiStartTemperature = T;
+        MultiStartPotentials.assign(mu.GetData(), mu.GetData() + mu.GetSize());
+        MultiStartSolution.clear();
+        if (code >= 1) return;
+        for (int s = 0; s < S; ++s)
+            for (int k = 0; k < NumConstituentsOn[s]; ++k) MultiStartSolution.push_back(y(s, k));
+    };
+    if (same) {
+        // The potentials moved a little: the solution kept is kept at the
+        // potentials of the full search.
+        const std::vector<double> potentials = MultiStartPotentials;
+        keep();
+        MultiStartPotentials = potentials;
+        return code;
+    }
     bool converged = code < 1;
     int bestS = -1, bestK = -1;
     bool lastIsBest = true;
@@ -407,6 +443,7 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
         applyStart(bestS, bestK);
         code = solve(best, bestS < 0 ? 0 : SetSFKeepStart);
     }
+    keep();
     return code;
 }
 

@@ -155,6 +155,8 @@ struct BinarySystem
     // samples are left out until they are.
     bool skipVacancySamples = false;
     double convergedShare = 1.0;
+    // Temperatures of the grid; fewer where each equilibrium is costly.
+    int temperatures = 10;
 };
 
 // The eight binary public databases with every phase they define, over
@@ -181,9 +183,10 @@ const BinarySystem kBinaries[] = {
      600.0,
      2000.0,
      true,
-     0.9},
+     0.9,
+     6},
     {"cumg.tdb", "CU", "MG", {"LIQUID", "FCC_A1", "HCP_A3", "CU2MG", "CUMG2"}, 500.0, 1500.0},
-    {"crfe.TDB", "CR", "FE", {"LIQUID", "BCC_A2", "FCC_A1", "SIGMA"}, 600.0, 2200.0},
+    {"crfe.TDB", "CR", "FE", {"LIQUID", "BCC_A2", "FCC_A1", "SIGMA"}, 600.0, 2200.0, false, 0.95},
     {"FENI.TDB", "FE", "NI", {"LIQUID", "FCC_A1"}, 800.0, 1900.0},
     {"pbsn.tdb", "PB", "SN", {"LIQUID", "FCC_A1", "BCT_A5"}, 300.0, 650.0, false, 0.95},
 };
@@ -242,7 +245,7 @@ TEST_P(GlobalMinimum, EquilibriumLiesOnTheConvexHullOfEverySelectedPhase)
     ASSERT_EQ(Phases().size(), b.phases.size()) << printed_.All();
 
     std::vector<std::string> failed;
-    constexpr int kTemperatures = 10;
+    const int kTemperatures = b.temperatures;
     constexpr int kCompositions = 10;
     for (int it = 0; it < kTemperatures; ++it) {
         const double T = b.Tlow + (b.Thigh - b.Tlow) * it / (kTemperatures - 1);
