@@ -377,3 +377,112 @@ TEST_F(GibbsTest, GlobalMinimumCheckAddsThePhaseWithPositiveDrivingForce)
 }
 
 } // namespace
+
+namespace {
+
+using vx::test::GibbsTest;
+
+struct MulticomponentStep
+{
+    const char* name;
+    const char* database;
+    std::vector<const char*> elements; // the first is the reference element
+    std::vector<const char*> phases;
+    std::vector<std::pair<const char*, double>> contents;
+    bool weightPercent;
+    double Tfirst, Tlast; // K, 100 points
+};
+
+const MulticomponentStep kSteps[] = {
+    // Fe-1Cr-2C (mole %): ferrite, graphite and the chromium carbides, then
+    // austenite.
+    {"FeCrC",
+     "ccrfe.TDB",
+     {"FE", "CR", "C"},
+     {"LIQUID", "BCC_A2", "CEMENTITE", "FCC_A1", "GRAPHITE", "M23C6", "M3C2", "M7C3", "SIGMA"},
+     {{"CR", 0.01}, {"C", 0.02}},
+     false,
+     800.0,
+     1295.0},
+    // Al-5Mg-1Si (weight %) from 450 to 549 C: aluminium solid solution with
+    // Mg2Si, and the phases of the Al-Mg-Si side that could compete.
+    {"AlMgSi",
+     "cost507r.TDB",
+     {"AL", "MG", "SI"},
+     {"LIQUID", "FCC_A1", "HCP_A3", "BCC_A2", "DIAMOND_A4", "MG2SI", "AL12MG17", "ALMG_BETA"},
+     {{"MG", 5.0}, {"SI", 1.0}},
+     true,
+     723.15,
+     822.15},
+};
+
+class MulticomponentGlobalMinimum : public GibbsTest, public ::testing::WithParamInterface<MulticomponentStep>
+{
+};
+
+// A step of 100 points, each started from the point before: at every point
+// no absent phase has a constitution above the tangent plane (the engine's
+// multi-start search and random constitutions both say so), every stable
+// phase lies on it and the potentials give the system's Gibbs energy.
+TEST_P(MulticomponentGlobalMinimum, EveryStepPointIsTheMinimum)
+{
+    VX_REQUIRE_TESTDATA(databases, "databases");
+    const MulticomponentStep& m = GetParam();
+    std::vector<const char*> elements = m.elements;
+    elements.push_back("VA");
+    ASSERT_TRUE(Read(QString::fromStdString(databases + "/" + m.database), elements, m.elements.front(), m.phases))
+        << printed_.All();
+    CVXGibbs& g = Gibbs();
+    for (const auto& [element, amount] : m.contents)
+        ASSERT_TRUE(g.SetTotalAmountOfElementByName(element, amount, m.weightPercent, 1));
+    g.SetAllStartValues(0);
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int n = g.GetNumElements();
+    constexpr int kPoints = 100;
+    for (int i = 0; i < kPoints; ++i) {
+        const double T = m.Tfirst + (m.Tlast - m.Tfirst) * i / (kPoints - 1);
+        SCOPED_TRACE(std::string(m.name) + " T=" + std::to_string(T));
+        g.SetTemperature(T, true);
+        printed_.Clear();
+        ASSERT_LE(g.CalcEquilibrium(1, kQuiet), 0) << printed_.All();
+        const double RT = kR * T;
+        std::vector<double> mu(g.SystemChemicalPotentials.GetData(), g.SystemChemicalPotentials.GetData() + n);
+        const auto tangent = [&](const CVXPhase& p) {
+            double sum = 0.0;
+            for (int e = 0; e < n; ++e)
+                if (e != g.VacancyIndex) sum += p.x[e] * mu[static_cast<size_t>(e)];
+            return sum;
+        };
+        double G = 0.0;
+        for (int e = 0; e < n; ++e)
+            if (e != g.VacancyIndex) G += g.Elements[e].MoleFraction * mu[static_cast<size_t>(e)];
+        EXPECT_NEAR(g.SystemGibbsEnergy, G, 1e-6 * std::fabs(G));
+
+        for (CVXPhase* phase : Phases()) {
+            const std::string name = phase->GetName().toStdString();
+            if ((phase->flags & CVXPhase::FlagActive) && phase->f > 0.0) {
+                EXPECT_NEAR(phase->gm, tangent(*phase), 1e-6 * std::fabs(phase->gm)) << name;
+                continue;
+            }
+            // Random constitutions, near-pure corners favoured.
+            for (int r = 0; r < 100; ++r) {
+                for (int s = 0; s < phase->GetNumSublattices(); ++s) {
+                    double sum = 0.0;
+                    for (int k = 0; k < phase->NumConstituentsOn[s]; ++k)
+                        sum += phase->y(s, k) = std::pow(unit(rng), 4.0) + 1e-12;
+                    for (int k = 0; k < phase->NumConstituentsOn[s]; ++k) phase->y(s, k) /= sum;
+                }
+                phase->CalcGibbsEnergy(0);
+                EXPECT_LE(tangent(*phase) - phase->gm, 1e-6 * RT) << name;
+            }
+            phase->SetSFWithMaxDrivingForce(0);
+            EXPECT_LE(g.GetDrivingForce(phase, nullptr, true), 1e-6 * RT) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PublicDatabases, MulticomponentGlobalMinimum, ::testing::ValuesIn(kSteps),
+                         [](const ::testing::TestParamInfo<MulticomponentStep>& info) { return info.param.name; });
+
+} // namespace
