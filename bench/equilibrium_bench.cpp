@@ -190,4 +190,33 @@ void BM_CrFeStep(benchmark::State& state)
 }
 BENCHMARK(BM_CrFeStep)->Unit(benchmark::kMillisecond);
 
+// The global-minimum check alone at a converged COST 507 point (Al-5Mg-1Si
+// weight %, 500 C): the search of every absent phase at the system's
+// potentials and of a second constitution of every stable phase. The first
+// pass finds nothing to change, so the state stays converged.
+void BM_GlobalMinimumCheck(benchmark::State& state)
+{
+    if (!vx::bench::linkDefaultSystem(state, "cost507r.TDB", {"AL", "MG", "SI"})) return;
+    CVXGibbs& g = CVX_coreApp::instance().defaultGibbs;
+    g.SetTotalAmountOfElementByName("MG", 5.0, true, 1);
+    g.SetTotalAmountOfElementByName("SI", 1.0, true, 1);
+    g.SetTemperature(773.15, true);
+    g.SetAllStartValues(0);
+    if (g.CalcEquilibrium(1, kQuiet) > 0) {
+        state.SkipWithError("the equilibrium failed");
+        return;
+    }
+    int changes = 0;
+    for (auto _ : state) {
+        // The searches' record of their last potentials is dropped, so
+        // every pass searches afresh.
+        state.PauseTiming();
+        for (CVXPhase* p = g.PhaseList.unchecked(); p; p = p->Next.unchecked()) p->MultiStartTemperature = -1.0;
+        state.ResumeTiming();
+        changes += g.CheckGlobalMinimum();
+    }
+    state.counters["changes"] = changes;
+}
+BENCHMARK(BM_GlobalMinimumCheck)->Unit(benchmark::kMicrosecond);
+
 } // namespace
