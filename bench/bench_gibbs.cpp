@@ -4,8 +4,7 @@
 
 #include "database/CVXDataMgr.h"
 #include "database/CVXDBElement.h"
-#include "database/CVXDBPhase.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "kernel_helpers.h"
 
@@ -31,10 +30,9 @@ bool linkDefaultSystem(benchmark::State& state, const char* file, const std::vec
             data.SelectElement(i, selected);
         }
         for (int i = 0; i < data.GetNumPhases(); ++i) {
-            const char* name = data.GetPhase(i)->Name;
             bool selected = phases.empty();
-            for (const char* wanted : phases) selected = selected || CompareNoCase(name, wanted) == 0;
-            data.SetPhaseSelected(name, selected);
+            for (const char* name : phases) selected = selected || CompareNoCase(data.GetPhase(i)->Name, name) == 0;
+            data.GetPhase(i)->Selected = selected ? 1 : 0;
         }
         if (!elements.empty()) data.SetDefaultReferenceElement(elements.front());
         linked = data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 0);

@@ -5,8 +5,8 @@
 #include "bench_gibbs.h"
 
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVXSolverWorkArea.h"
-#include "gibbs/CVX_coreApp.h"
+#include "numerics/CVXSolverWorkArea.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 
 #include <benchmark/benchmark.h>

@@ -611,7 +611,8 @@ VX_EXPORT int VXC_AppendTFM_Parameter(const char* statement, int kind, char** er
 /* The result code of the current system's last equilibrium calculation. */
 VX_EXPORT int VXC_GetCalcStatus(void);
 /* Sets the base temperature; a non-zero low byte of `update` re-evaluates the
- * system. Answers the molar Gibbs energy. */
+ * system. Answers the molar Gibbs energy. A temperature not above 0 K is
+ * refused: nothing changes and VXC_GetLastError tells why. */
 VX_EXPORT double VXC_SetTemperature(double T, int update);
 /* Base plus excess temperature. */
 VX_EXPORT double VXC_GetTemperature(void);
@@ -742,10 +743,20 @@ VX_EXPORT bool VXC_GetParticleArrayVariables(const char** variables, double** co
 VX_EXPORT bool VXC_GetGrainArrayVariables(const char** variables, double** columns, int count);
 /* Element indices below 0 answer false and change nothing. With `weight` the
  * value is in weight percent, else a mole fraction set in adjustment mode
- * `adjust`. */
+ * `adjust`. A value outside [0, 1] ([0, 100] in weight percent), a content of
+ * the reference element where the balance sets it (adjust 1 or 5, weight
+ * percent, u-fraction) or contents summing to more than 1 answer false,
+ * change nothing and leave the reason in VXC_GetLastError. */
 VX_EXPORT bool VXC_SetTotalAmountOfElement(int element, double value, int weight, int adjust);
 VX_EXPORT bool VXC_GetTotalAmountOfElement(int element, double* value, int weight);
 VX_EXPORT bool VXC_SetTotalUFractionOfElement(int element, double u, int unused);
+/* Sets `count` contents as one entry, all or nothing, under the rules above:
+ * `type` 1 mole fractions (in adjustment mode `adjust`), 3 weight percents,
+ * 4 u-fractions. A content that fits only once a later one has gone down is
+ * set after it. Answers -1 when all are set, else the index of the refused
+ * content (0 also for null arrays), with nothing changed and the reason in
+ * VXC_GetLastError. */
+VX_EXPORT int VXC_SetElementContents(int count, const int* elements, const double* values, int type, int adjust);
 VX_EXPORT bool VXC_GetTotalUFractionOfElement(int element, double* u);
 VX_EXPORT double VXC_GetSubstitutionalElementFraction(void);
 /* kind 1 from the weight percents, 2 from the mole fractions. */

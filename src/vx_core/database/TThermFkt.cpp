@@ -488,10 +488,11 @@ ThermJet TThermFkt::Compute(const EvalContext& context, int* rangeIndex) const
         case ThermFktOp::PushT: stack[n++] = {T, 1.0, 0.0}; break;
         case ThermFktOp::PushP: stack[n++] = {context.p, 0.0, 0.0}; break;
         case ThermFktOp::PushRef: {
-            const TThermFkt* target = references_[static_cast<size_t>(op.index)].target;
+            const ThermFktReference& reference = references_[static_cast<size_t>(op.index)];
+            const TThermFkt* target = reference.target;
             stack[n++] = target && context.depth < kMaxReferenceDepth
                              ? target->Compute({powers, context.p, context.ignoreLimits, context.depth + 1}, nullptr)
-                             : ThermJet{};
+                             : ThermJet{target ? 0.0 : reference.unresolved, 0.0, 0.0};
             break;
         }
         case ThermFktOp::Add:
@@ -645,7 +646,9 @@ void TThermFkt::ResolveReferences(const TThermFktMgr& symbols, QList<QByteArray>
     symbols_ = &symbols;
     for (ThermFktReference& reference : references_) {
         reference.target = symbols.FindFunction(reference.name.constData());
-        if (!reference.target && undefined && !undefined->contains(reference.name))
+        const bool gasConstant = !reference.target && reference.name == "R";
+        reference.unresolved = gasConstant ? kThermFktGasConstant : 0.0;
+        if (!reference.target && !gasConstant && undefined && !undefined->contains(reference.name))
             undefined->append(reference.name);
     }
 }

@@ -3,6 +3,8 @@
 // totals, the system's chemical potentials and the driving forces.
 #include "gibbs/CVXGibbs.h"
 
+#include "app/CVX_coreApp.h"
+
 #include "database/CVXDataMgr.h"
 #include "database/TThermFktMgr.h"
 #include "kinetics/CVXKineticsMgr.h"
@@ -32,15 +34,20 @@ bool isActive(const CVXPhase& phase) { return phase.flags & CVXPhase::FlagActive
 
 double CVXGibbs::SetTemperature(double T, bool update)
 {
+    if (!(T > 0.0) || !std::isfinite(T)) {
+        if (App) App->lastError = "temperature " + QByteArray::number(T, 'g', 10) + " K is not above 0 K";
+        return SystemGibbsEnergy;
+    }
     Temperature = T;
     if (!update) return SystemGibbsEnergy;
     LastEvalTemperature = -1.0;
     CalcGibbsEnergies();
     CalcSystemChemicalPotentials();
+    // The forced evaluation above already brought every phase's mobility and
+    // physical functions to the new temperature; only their sums follow the
+    // new state.
     forEachPhase(*this, [&](CVXPhase& phase) {
-        phase.EvaluateDiffusionParameters(Temperature, Pressure);
         phase.CalcDiffusionData();
-        phase.EvaluatePhysicalParameters(Temperature, Pressure);
         phase.CalcPhysicalData();
         phase.KinMgr.precipitateMolarVolume = phase.GetMolarVolume();
     });
@@ -49,12 +56,33 @@ double CVXGibbs::SetTemperature(double T, bool update)
 
 double CVXGibbs::SetPressure(double p, bool update)
 {
+    if (!(p > 0.0) || !std::isfinite(p)) {
+        if (App) App->lastError = "pressure " + QByteArray::number(p, 'g', 10) + " Pa is not above 0 Pa";
+        return SystemGibbsEnergy;
+    }
     Pressure = p;
     if (update) {
         CalcGibbsEnergies();
         CalcSystemChemicalPotentials();
     }
     return SystemGibbsEnergy;
+}
+
+vx::phase::PhaseConditions CVXGibbs::CurrentPhaseConditions() const
+{
+    vx::phase::PhaseConditions c;
+    c.SetTemperaturePressure(EffectiveTemperature(), Pressure);
+    c.NumElements = Elements.GetSize();
+    c.VacancyIndex = VacancyIndex;
+    c.ReferenceElement = ReferenceElement;
+    c.MinSiteFraction = MinSiteFraction;
+    return c;
+}
+
+void CVXGibbs::HandPhaseConditions()
+{
+    const vx::phase::PhaseConditions c = CurrentPhaseConditions();
+    forEachPhase(*this, [&](CVXPhase& phase) { phase.Conditions.TakeElements(c); });
 }
 
 bool CVXGibbs::HasTemperatureOrPressureChanged(double T, double p) const
@@ -64,6 +92,9 @@ bool CVXGibbs::HasTemperatureOrPressureChanged(double T, double p) const
 
 void CVXGibbs::SetTemperatureAndPressure(double T, double p, int order)
 {
+    // Every evaluation starts here, so the phases see the system's present
+    // elements even when T and p stay.
+    HandPhaseConditions();
     if (!HasTemperatureOrPressureChanged(T, p)) return;
     if (DataMgr) {
         DataMgr->GetFunctionManager(CVXDataMgr::Thermodynamic).UpdateValues(T, p, order);
@@ -77,8 +108,8 @@ void CVXGibbs::SetTemperatureAndPressure(double T, double p, int order)
 
 int CVXGibbs::CalcGibbsEnergies()
 {
-    if (Temperature < kLowestTemperature) return -1;
-    SetTemperatureAndPressure(Temperature, Pressure, 2);
+    if (EffectiveTemperature() < kLowestTemperature) return -1;
+    SetTemperatureAndPressure(EffectiveTemperature(), Pressure, 2);
     SystemGibbsEnergy = SystemEntropy = SystemConfigEntropy = 0.0;
     if (!PhaseList) return 0;
 

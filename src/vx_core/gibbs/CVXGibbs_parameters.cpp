@@ -2,7 +2,7 @@
 // exported set and get functions reach by code.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "kinetics/CVXKineticAccelerator.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXHeatTreatment.h"
@@ -231,6 +231,8 @@ bool CVXGibbs::SetGlobalDoubleParameter(int code, double value)
     bool known = true;
     if (const DoubleCode* entry = findCode(kDoubleCodes, code)) {
         this->*(entry->member) = value;
+        // The smallest site fraction is one of the phases' conditions.
+        if (entry->member == &CVXGibbs::MinSiteFraction) HandPhaseConditions();
     } else {
         switch (code) {
         case 1001:

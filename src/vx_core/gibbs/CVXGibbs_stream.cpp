@@ -14,14 +14,14 @@
 #include "expr/CVXGlobalTable.h"
 #include "expr/record_stream.h"
 #include "gibbs/optional_chunk.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/for_each_phase.h"
 #include "mse/SimpleMse.h"
 #include "phase/CVXPhase.h"
 #include "phase/linking_from_stream.h"
 #include "precipitation/CVXHeatTreatment.h"
 #include "precipitation/CVXPrecipitationDomain.h"
-#include "solver/CVXSolidTransformation.h"
+#include "equilibrium/CVXSolidTransformation.h"
 
 #include "ChunkedDataStream.h"
 
@@ -691,9 +691,8 @@ bool CVXGibbs::Read(ChunkedDataStream& stream)
     if (!io.ok()) return false;
     pointAt(*this, SearchTargetPhaseHandle, target);
     pointAt(*this, SearchParentPhaseHandle, parent);
+    // The energies above evaluated every function at the read temperature.
     forEachPhase(*this, [&](CVXPhase& phase) {
-        phase.EvaluateDiffusionParameters(Temperature, Pressure);
-        phase.EvaluatePhysicalParameters(Temperature, Pressure);
         phase.CalcDiffusionData();
         phase.CalcPhysicalData();
         phase.KinMgr.BindPhaseNames();

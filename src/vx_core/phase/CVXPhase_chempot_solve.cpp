@@ -7,15 +7,14 @@
 #include "phase/CVXPhase.h"
 
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVXSolverWorkArea.h"
-#include "gibbs/CVX_coreApp.h"
-#include "gibbs/stop_confirmation.h"
+#include "numerics/CVXSolverWorkArea.h"
+#include "app/app_services.h"
 #include "phase/site_fraction_step.h"
 
 #include "api/vx_core.h"
 #include "io/category.h"
 #include "io/print.h"
-#include "solver/solver_result.h"
+#include "numerics/solver_result.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +51,7 @@ void fillLocalVector(CVXPhase& p)
 // below the smallest site fraction, and values that are not finite, become it.
 void writeLocalVector(CVXPhase& p, const double* v)
 {
-    const double minY = p.Gibbs->MinSiteFraction;
+    const double minY = p.Conditions.MinSiteFraction;
     int k = 0;
     for (int s = 0; s < p.GetNumSublattices(); ++s)
         for (int j = 0; j < p.NumConstituentsOn[s]; ++j, ++k)
@@ -271,7 +270,7 @@ int CVXPhase::SFNewtonCallback(VXS_Result* result)
             return 1;
         }
         double worst = 1.0;
-        for (int i = 0; i < ny; ++i) worst = std::max(worst, std::fabs(vx::phase::SiteFractionStepRatio(x[i], d[i], g.MinSiteFraction)));
+        for (int i = 0; i < ny; ++i) worst = std::max(worst, std::fabs(vx::phase::SiteFractionStepRatio(x[i], d[i], Conditions.MinSiteFraction)));
         if (worst > 1.0)
             for (int i = 0; i < n; ++i) d[i] /= worst;
         result->n = n;
@@ -286,7 +285,7 @@ int CVXPhase::SFNewtonCallback(VXS_Result* result)
     case VXS_REQUEST_ITERATION_LIMIT:
     case VXS_REQUEST_BEFORE_SOLVE: return 1;
     default:
-        if (vx::gibbs::IsStopConfirmed()) {
+        if (vx::app::isStopConfirmed()) {
             result->code = VXS_STATUS_USER_BREAK;
             return 0;
         }
@@ -294,7 +293,7 @@ int CVXPhase::SFNewtonCallback(VXS_Result* result)
             char text[200];
             std::snprintf(text, sizeof text, "its %ld, fv: %g %d/%d", static_cast<long>(result->iterations),
                           result->residualNorm, result->n, n);
-            CVX_coreApp::instance().ShowStatusString(text);
+            vx::app::showStatusText(text);
         }
         return 1;
     }
@@ -303,7 +302,7 @@ int CVXPhase::SFNewtonCallback(VXS_Result* result)
 int CVXPhase::SetSFWithChemPot(std::uint32_t flags)
 {
     CVXGibbs& g = *Gibbs;
-    const vx::solver::NestedSolverRun outerRecord;
+    const vx::numerics::NestedSolverRun outerRecord;
     const SavedConditions saved(g);
     SetSFFlags = flags;
     forceStartValuesOnInconsistentMajors(*this, flags);
@@ -338,7 +337,7 @@ int CVXPhase::SetSFWithChemPot(std::uint32_t flags)
         for (int s = 0; s < GetNumSublattices(); ++s) constituents += NumConstituentsOn[s];
         if (constituents == GetNumSublattices()) {
             saved.Restore();
-            return vx::gibbs::IsStopConfirmed() ? VXS_STATUS_USER_BREAK : 0;
+            return vx::app::isStopConfirmed() ? VXS_STATUS_USER_BREAK : 0;
         }
 
         // The phase, held at zero amount, against the reference phase alone
@@ -450,7 +449,7 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
 int CVXPhase::SetComp(const myCArray<double>& c, std::uint32_t flags)
 {
     CVXGibbs& g = *Gibbs;
-    const vx::solver::NestedSolverRun outerRecord;
+    const vx::numerics::NestedSolverRun outerRecord;
     const SavedConditions saved(g);
     SetSFFlags = flags;
     forceStartValuesOnInconsistentMajors(*this, flags);
@@ -472,8 +471,8 @@ int CVXPhase::SolveAtComposition(double* p, std::uint32_t outputFlags, bool copy
 {
     CVXGibbs& g = *Gibbs;
     const int n = g.GetNumElements();
-    const int refElement = g.ReferenceElement;
-    const int va = g.VacancyIndex;
+    const int refElement = Conditions.ReferenceElement;
+    const int va = Conditions.VacancyIndex;
 
     if (outputFlags & kSolveNormalise) {
         double sum = 0.0;
@@ -495,7 +494,7 @@ int CVXPhase::SolveAtComposition(double* p, std::uint32_t outputFlags, bool copy
         return 0;
     }
 
-    const vx::solver::NestedSolverRun outerRecord;
+    const vx::numerics::NestedSolverRun outerRecord;
     std::vector<std::int32_t> fixedTypes(IsFixedElementType.GetData(),
                                          IsFixedElementType.GetData() + IsFixedElementType.GetSize());
     for (int i = 0; i < IsFixedElementType.GetSize(); ++i) IsFixedElementType[i] = 0;

@@ -6,7 +6,7 @@
 #include "database/CVXNeuralNetworkAliases.h"
 #include "database/TThermFktMgr.h"
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/app_services.h"
 
 #include "scoped_c_locale.h"
 
@@ -19,8 +19,6 @@
 #include <string>
 
 namespace {
-
-constexpr double kGasConstant = 8.314472145136097;
 
 const char* elementName(const CVXGibbs& gibbs, int i)
 {
@@ -109,9 +107,9 @@ void CVXPhase::ListDiffusionData(CVXString& out)
     const CVXGibbs& gibbs = *Gibbs;
     CalcDiffusionData();
     const int n = gibbs.GetNumElements();
-    const int vacancy = gibbs.VacancyIndex;
-    const int reference = gibbs.ReferenceElement;
-    const double RT = kGasConstant * (gibbs.Temperature + gibbs.TemperatureOffset);
+    const int vacancy = Conditions.VacancyIndex;
+    const int reference = Conditions.ReferenceElement;
+    const double RT = Conditions.RT;
     const auto status = [this](int k) { return k < ElementStatus.GetSize() ? ElementStatus[k] : 0; };
     const auto sumOf = [](const myCArray<double>& sums, int k) { return k < sums.GetSize() ? sums[k] : 0.0; };
 
@@ -190,9 +188,8 @@ void CVXPhase::ListStatus(CVXString& out, int options)
             return;
         }
         const double amount = (options & 0x400) ? f * 100.0 : f;
-        CVX_coreApp& app = CVX_coreApp::instance();
-        if (options & 0x100) app.ReportError("weight scale for phases not yet supported");
-        if (options & 0x200) app.ReportError("volume scale for phases not yet supported");
+        if (options & 0x100) vx::app::reportError("weight scale for phases not yet supported");
+        if (options & 0x200) vx::app::reportError("volume scale for phases not yet supported");
         if (options & 0x1000)
             out.AppendFormat("#### /%s/ u-moles: %g, gm: %g\n", name.constData(), PhaseFraction, gm);
         else

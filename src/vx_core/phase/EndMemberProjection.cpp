@@ -2,7 +2,7 @@
 
 #include "gibbs/CVXGibbs.h"
 #include "phase/CVXPhase.h"
-#include "solver/svd.h"
+#include "numerics/svd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +25,7 @@ bool EndMemberProjection::Build(const CVXPhase& phase)
 {
     Clear();
     if (!phase.Gibbs || phase.NumUnknowns <= 0 || phase.VariableIndex.IsEmpty()) return false;
-    const int va = phase.Gibbs->VacancyIndex;
+    const int va = phase.Conditions.VacancyIndex;
     const int S = phase.GetNumSublattices();
     if (S < 1) return false;
 
@@ -73,7 +73,7 @@ bool EndMemberProjection::Build(const CVXPhase& phase)
     std::copy(A.begin(), A.end(), U.begin());
     std::vector<double> w(static_cast<size_t>(n)), V(static_cast<size_t>(n * n));
     std::vector<double> b(static_cast<size_t>(rows), 0.0), x(static_cast<size_t>(n));
-    if (vx::solver::svdSolveDense(rows, n, U.data(), b.data(), x.data(), V.data(), w.data()) != 0) return false;
+    if (vx::numerics::svdSolveDense(rows, n, U.data(), b.data(), x.data(), V.data(), w.data()) != 0) return false;
     const int rank = static_cast<int>(std::count_if(w.begin(), w.end(), [](double s) { return s != 0.0; }));
     // End members that span the elements leave nothing undefined.
     if (rank == n) return false;
@@ -211,7 +211,7 @@ double EndMemberProjection::DerivativeFor(const CVXPhase& phase, int element, in
     if (it == elements_.end() || !Compute(phase)) return 0.0;
     if (phase.d2gm.Rows() <= phase.NumUnknowns || unknown >= phase.NumUnknowns) return 0.0;
     const auto at = [](std::vector<double>& v, int i) -> double& { return v[static_cast<size_t>(i)]; };
-    const int va = phase.Gibbs->VacancyIndex;
+    const int va = phase.Conditions.VacancyIndex;
     // The column of d2gm: the unknown, or temperature.
     const int col = unknown >= 0 ? unknown : phase.NumUnknowns;
     const double N = 1.0 / phase.InvRealSites;

@@ -297,6 +297,24 @@ TEST(ThermFktLinking, UndefinedNamesAreZeroAndNamedOnce)
     EXPECT_EQ(At(*symbols.At(0), 1000.0).value, 5.0);
 }
 
+// Databases write "R#" for the gas constant; a function R of their own still wins.
+TEST(ThermFktLinking, AnUndefinedRIsTheGasConstant)
+{
+    CapturedMessages messages(vx::io::CalcWarning);
+    TThermFktMgr symbols("gas constant");
+    symbols.Add(MustParseFunction("W 298.15 +860*R#+R*T; 6000 N"));
+    EXPECT_EQ(symbols.Link(symbols), 1);
+    EXPECT_TRUE(messages.In(vx::io::CalcWarning).empty());
+    const double R = 8.314472145136097;
+    EXPECT_NEAR(At(*symbols.At(0), 1000.0).value, 860.0 * R + 1000.0 * R, 1e-9);
+
+    TThermFktMgr own("own R");
+    own.Add(MustParseFunction("W 298.15 +860*R#; 6000 N"));
+    own.Add(MustParseFunction("R 298.15 2; 6000 N"));
+    own.Link(own);
+    EXPECT_EQ(At(*own.At(0), 1000.0).value, 1720.0);
+}
+
 TEST(ThermFktLinking, CycleFailsNamingItsFunctions)
 {
     CapturedMessages messages(vx::io::CalcError);

@@ -3,9 +3,9 @@
 // functions, tables and arrays, and heat treatments taken over by name.
 #include "gibbs_fixture.h"
 
-#include "gibbs/CVXNode.h"
-#include "gibbs/CVXNodeGroup.h"
-#include "gibbs/CVXNodeMgr.h"
+#include "app/CVXNode.h"
+#include "app/CVXNodeGroup.h"
+#include "app/CVXNodeMgr.h"
 #include "precipitation/CVXHeatTreatment.h"
 #include "precipitation/CVXPrecipitationDomain.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 using vx::test::GibbsTest;
 
-QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb"; }
+QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/equilibrium/fixtures/ideal_lens.tdb"; }
 
 // Counts a signal of a system while it lives.
 class SignalCounter

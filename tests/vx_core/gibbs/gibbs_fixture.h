@@ -1,11 +1,10 @@
 #pragma once
 
 #include "gibbs/CVXGibbs.h"
-#include "database/CVXDBPhase.h"
 #include "defaults/ItemModel.h"
 #include "defaults/ModelDataCategory.h"
 #include "defaults/Serializer.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/buffer_sink.h"
 #include "io/category.h"
 #include "io/sink_manager.h"
@@ -84,9 +83,9 @@ protected:
     static CVXGibbs& Gibbs() { return App().defaultGibbs; }
 
     // Opens the database file, selects the named elements (all when none are
-    // named) and reads it into the default system. The reference element is
-    // chosen first when given. Named phases are the only ones selected; with
-    // none named the database's own selection stands.
+    // named) and the named phases (every phase of the database when none are
+    // named: an open selects nothing) and reads it into the default system.
+    // The reference element is chosen first when given.
     bool Read(const QString& path, std::vector<const char*> elements = {}, const char* reference = nullptr,
               std::vector<const char*> phases = {})
     {
@@ -97,11 +96,10 @@ protected:
             for (const char* name : elements) selected = selected || CompareNoCase(data.GetElement(i)->Name, name) == 0;
             data.SelectElement(i, selected);
         }
-        for (int i = 0; i < data.GetNumPhases() && !phases.empty(); ++i) {
-            const std::string name = data.GetPhase(i)->Name;
-            bool selected = false;
-            for (const char* wanted : phases) selected = selected || CompareNoCase(name.c_str(), wanted) == 0;
-            data.SetPhaseSelected(name.c_str(), selected);
+        for (int i = 0; i < data.GetNumPhases(); ++i) {
+            bool selected = phases.empty();
+            for (const char* name : phases) selected = selected || CompareNoCase(data.GetPhase(i)->Name, name) == 0;
+            data.GetPhase(i)->Selected = selected ? 1 : 0;
         }
         if (reference) data.SetDefaultReferenceElement(reference);
         return data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 0);

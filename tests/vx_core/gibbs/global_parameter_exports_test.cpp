@@ -4,9 +4,9 @@
 #include "gibbs_fixture.h"
 
 #include "api/vx_core.h"
-#include "gibbs/CVXNode.h"
-#include "gibbs/CVXNodeGroup.h"
-#include "gibbs/CVXNodeMgr.h"
+#include "app/CVXNode.h"
+#include "app/CVXNodeGroup.h"
+#include "app/CVXNodeMgr.h"
 #include "precipitation/CVXHeatTreatment.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace {
 
 using vx::test::GibbsTest;
 
-QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb"; }
+QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/equilibrium/fixtures/ideal_lens.tdb"; }
 
 int GetInt(int code)
 {

@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 namespace coline2::command {
 
 namespace {
@@ -71,6 +73,14 @@ void enterComposition(Coline*, Command* command, QStringList&, Context&)
                             "mole-percent, weight-fraction, weight-percent, u-fraction, u-percent.")
                      .arg(name, type));
 
+    // Every pair is read and checked for a known element and a number first.
+    struct Entry
+    {
+        int element;
+        double value;
+        QString text; // as typed, for the message
+    };
+    std::vector<Entry> entries;
     for (qsizetype i = 0; i + 2 < tokens.size(); i += 3) {
         const QString& elementText = tokens.at(i);
         const int element = VXC_GetElementIndex(elementText.toUpper().toUtf8().constData());
@@ -79,22 +89,26 @@ void enterComposition(Coline*, Command* command, QStringList&, Context&)
         double value = 0.0;
         if (!VXC_GetCalcVariable(valueText.toUtf8().constData(), &value, false, true))
             fail(QStringLiteral("Can not execute %1! Error: Value '%2' can't be interpreted!").arg(name, valueText));
-        value /= unit->divisor;
-        int mode = 1;
-        VXC_GetGlobalParameter(kAdjustmentMode, &mode);
-        switch (unit->type) {
-        case UFraction:
-            VXC_SetTotalUFractionOfElement(element, value, mode);
-            break;
-        case WeightPercent:
-            VXC_SetTotalAmountOfElement(element, value * 100.0, 1, mode);
-            break;
-        case MoleFraction:
-            VXC_SetTotalAmountOfElement(element, value, 0, mode);
-            break;
-        }
-        VXC_SetGlobalParameter(kInputTypeParameter, unit->type);
+        entries.push_back({element, value / unit->divisor, elementText + tokens.at(i + 1) + valueText});
     }
+
+    // The engine sets the contents as one entry and refuses a value outside
+    // its range, a content of the reference element and contents summing to
+    // more than 1, changing nothing.
+    int mode = 1;
+    VXC_GetGlobalParameter(kAdjustmentMode, &mode);
+    std::vector<int> elements;
+    std::vector<double> values;
+    for (const Entry& entry : entries) {
+        elements.push_back(entry.element);
+        values.push_back(unit->type == WeightPercent ? entry.value * 100.0 : entry.value);
+    }
+    const int refused = VXC_SetElementContents(static_cast<int>(entries.size()), elements.data(), values.data(),
+                                               unit->type, mode);
+    if (refused >= 0)
+        fail(QStringLiteral("Can not execute %1! Error: '%2' refused: %3; composition unchanged!")
+                     .arg(name, entries[static_cast<size_t>(refused)].text, QString::fromUtf8(VXC_GetLastError())));
+    if (!entries.empty()) VXC_SetGlobalParameter(kInputTypeParameter, unit->type);
     VXC_SaveDefaultComposition();
 }
 
