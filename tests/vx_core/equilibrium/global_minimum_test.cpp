@@ -486,3 +486,84 @@ INSTANTIATE_TEST_SUITE_P(PublicDatabases, MulticomponentGlobalMinimum, ::testing
                          [](const ::testing::TestParamInfo<MulticomponentStep>& info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+using vx::test::GibbsTest;
+
+struct UserCase
+{
+    const char* name;
+    const char* database;
+    const char* first; // reference element
+    const char* second;
+    std::vector<const char*> phases;
+    double x2; // mole fraction of the second element
+    double T;  // K
+    // A phase expected twice, on both sides of its miscibility gap; null
+    // when none.
+    const char* gapPhase;
+};
+
+// Ag-Cu at 1000 K and Cr-Fe at 700 K lie inside the miscibility gaps of the
+// fcc and the bcc solution: the global minimum needs a second composition
+// set. Al-20Fe (mole %) at 300 K holds a nearly pure fcc
+// aluminium (iron fraction near 1e-13) beside Al13Fe4.
+const UserCase kUserCases[] = {
+    {"AgCuGap", "agcu.TDB", "AG", "CU", {"LIQUID", "BCC_A2", "FCC_A1", "HCP_A3"}, 0.5, 1000.0, "FCC_A1"},
+    {"CrFeGap", "crfe.TDB", "CR", "FE", {"LIQUID", "BCC_A2", "FCC_A1", "SIGMA"}, 0.5, 700.0, "BCC_A2"},
+    {"AlFeNearPure", "alfe.tdb", "FE", "AL", {"FCC_A1", "AL13FE4"}, 0.8, 300.0, nullptr},
+};
+
+class UserCases : public GibbsTest, public ::testing::WithParamInterface<UserCase>
+{
+};
+
+// Each converges well under the iteration limit to a state where every
+// stable phase lies on the tangent plane of the potentials (G_m = sum x mu),
+// the potentials give the system's energy and no absent phase lies above it.
+TEST_P(UserCases, ConvergeToTheGlobalMinimum)
+{
+    VX_REQUIRE_TESTDATA(databases, "databases");
+    const UserCase& c = GetParam();
+    ASSERT_TRUE(Read(QString::fromStdString(databases + "/" + c.database), {"VA", c.first, c.second}, c.first,
+                     c.phases))
+        << printed_.All();
+    CVXGibbs& g = Gibbs();
+    ASSERT_TRUE(g.SetTotalAmountOfElementByName(c.second, c.x2, false, 1));
+    g.SetTemperature(c.T, true);
+    g.SetAllStartValues(0);
+    ASSERT_LE(g.CalcEquilibrium(1, kQuiet), 0) << printed_.All();
+    EXPECT_LT(g.SolverIterations, g.IterationLimit / 2);
+    const int first = g.GetElementIndex(c.first);
+    const int second = g.GetElementIndex(c.second);
+    const double mu1 = g.SystemChemicalPotentials[first];
+    const double mu2 = g.SystemChemicalPotentials[second];
+    const double G = g.SystemGibbsEnergy;
+    EXPECT_NEAR(G, (1.0 - c.x2) * mu1 + c.x2 * mu2, 1e-6 * std::fabs(G));
+    std::vector<double> gapCompositions;
+    for (CVXPhase* phase : Phases()) {
+        const std::string name = phase->GetName().toStdString();
+        if ((phase->flags & CVXPhase::FlagActive) && phase->f > 0.0) {
+            EXPECT_NEAR(phase->gm, phase->x[first] * mu1 + phase->x[second] * mu2, 1e-6 * std::fabs(phase->gm))
+                << name;
+            if (c.gapPhase && name.rfind(c.gapPhase, 0) == 0) gapCompositions.push_back(phase->x[second]);
+            continue;
+        }
+        phase->SetSFWithMaxDrivingForce(0);
+        EXPECT_LE(g.GetDrivingForce(phase, nullptr, true), 1e-6 * kR * c.T) << name;
+    }
+    if (c.gapPhase) {
+        ASSERT_EQ(gapCompositions.size(), 2u) << printed_.All();
+        // One set on each side of the alloy.
+        EXPECT_LT((gapCompositions[0] - c.x2) * (gapCompositions[1] - c.x2), 0.0);
+        EXPECT_NE(printed_.All().find("composition set " + std::string(c.gapPhase) + "#01 created"),
+                  std::string::npos)
+            << printed_.All();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UserCases, ::testing::ValuesIn(kUserCases),
+                         [](const ::testing::TestParamInfo<UserCase>& info) { return info.param.name; });
+
+} // namespace
