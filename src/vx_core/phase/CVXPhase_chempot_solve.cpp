@@ -393,6 +393,9 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
         identical = identical && change == 0.0;
     }
     if (identical) {
+        // The energy is evaluated afresh all the same: the phase's functions
+        // may have changed since.
+        CalcGibbsEnergy(2);
         UpdateChemicalPotentials();
         return 0;
     }
