@@ -5,6 +5,8 @@
 #include "api/vx_core.h"
 #include "app/CVX_coreApp.h"
 #include "numerics/CVXSolverWorkArea.h"
+#include "numerics/linear_solvers.h"
+#include "numerics/solver_result.h"
 #include "gibbs/for_each_phase.h"
 #include "io/category.h"
 #include "io/print.h"
@@ -187,8 +189,10 @@ bool makeRoomForPhase(CVXGibbs& gibbs, CVXPhase& candidate)
     }
     std::vector<double> d(n);
     std::vector<int> perm(n);
+    std::vector<double> scale(n);
     int sign = 0;
-    if (VXS_Gauss(static_cast<int>(n), d.data(), target.data(), matrix.data(), lu.data(), perm.data(), &sign) != 0)
+    if (vx::numerics::gaussSolve(static_cast<int>(n), d.data(), target.data(), matrix.data(), lu.data(), perm.data(),
+                                 &sign, scale.data()) != 0)
         return fallback();
     std::size_t leaving = n;
     for (std::size_t j = 0; j < n; ++j) {
@@ -346,6 +350,12 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
             limitBy(std::fabs(dx[j]) / d);
         }
     }
+    // A search keeps a free temperature inside its bounds.
+    if (TemperatureUnknown && FreeTemperatureLower < FreeTemperatureUpper) {
+        const double T = x[0] - dx[0];
+        if (T < FreeTemperatureLower) dx[0] = x[0] - FreeTemperatureLower;
+        if (T > FreeTemperatureUpper) dx[0] = x[0] - FreeTemperatureUpper;
+    }
     // The auxiliary unknowns are fractions too; a run of them moves together.
     for (int j = 1; j < NumPrimaryUnknowns;) {
         if (!auxiliary(j)) {
@@ -496,7 +506,7 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
                 CVX_coreApp::instance().ShowStatusString(text.constData(), true);
             }
             phase.SetSFWithMaxDrivingForce(0);
-            if (VXS_GetSolverResultPtr()->code == VXS_STATUS_USER_BREAK) return 0;
+            if (vx::numerics::record().code == VXS_STATUS_USER_BREAK) return 0;
             const double d = GetDrivingForce(&phase, nullptr, true);
             candidates.push_back({&phase, d});
             // Phases added less often are preferred, so that a cycling pair
