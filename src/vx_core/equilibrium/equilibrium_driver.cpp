@@ -20,6 +20,7 @@
 #include "io/category.h"
 #include "io/print.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -41,6 +42,9 @@ constexpr std::uint32_t kSolverSuspended = 0x8000;
 // The result check warns above this driving force; smaller ones are the
 // noise of a converged solution.
 constexpr double kDrivingForceWarning = 0.2;
+
+// Rounds of the global-minimum check and solve after a converged run.
+constexpr int kGlobalMinimumRounds = 8;
 
 // The status of a run that did not calculate; its text is the generic one.
 constexpr int kNotCalculated = 1;
@@ -401,15 +405,57 @@ int CVXGibbs::SolveEquilibrium()
     // Separate trap unknowns have no analytic Jacobian entries.
     const bool numerical = !AnalyticJacobian || (!TrapsFollowSiteFractions && TotalTrapUnknowns > 0);
     const int precision = AnalyticJacobian ? AccuracyExponent : AccuracyExponent / 2;
-    const vx::numerics::NewtonArrays arrays{w->Solution.GetData(),       w->Step.GetData(),   w->Residuals.GetData(),
-                                            w->Trial.GetData(),          w->SavedResiduals.GetData(),
-                                            w->Pivots.GetData(),         w->Jacobian.Rows(),  w->Factors.Rows()};
-    const VXS_Result* r = vx::numerics::Newton(n, n, arrays, {NewtonMode, numerical, precision, 0, IterationLimit},
-                                               &CVXGibbs::EquilibriumCallback, this);
+    const auto solve = [&](int size) {
+        const vx::numerics::NewtonArrays arrays{w->Solution.GetData(),    w->Step.GetData(),
+                                                w->Residuals.GetData(),   w->Trial.GetData(),
+                                                w->SavedResiduals.GetData(), w->Pivots.GetData(),
+                                                w->Jacobian.Rows(),       w->Factors.Rows()};
+        return vx::numerics::Newton(size, size, arrays, {NewtonMode, numerical, precision, 0, IterationLimit},
+                                    &CVXGibbs::EquilibriumCallback, this);
+    };
+    const VXS_Result* r = solve(n);
+    SolverIterations = r->iterations;
+    int status = r->code;
+
+    // A converged equilibrium or step point that is not the global minimum
+    // over the selected phases is solved again with the phase set the check
+    // changed; a few rounds at most.
+    const bool checked = GlobalMinimumCheck != 0 && (CalcMode == 2 || CalcMode == 10) && !TemperatureUnknown &&
+                         !ElementAmountUnknown;
+    // A run that cycled to the iteration limit with a single phase inside
+    // its miscibility gap gets the check as well: the composition set it
+    // lacked lets the next run converge.
+    const auto checkable = [&](int round) {
+        return status <= 0 || (round == 0 && IterationLimit > 0 &&
+                               (status == VXS_STATUS_ITERATION_LIMIT || status == VXS_STATUS_UPDATE_LIMIT));
+    };
+    int round = 0;
+    for (; checked && checkable(round) && round < kGlobalMinimumRounds; ++round) {
+        // The check's phase solves write their trial states into the
+        // solution vector; a state that stands keeps the converged one.
+        SetSystemVector(w->Solution.GetData());
+        const std::vector<double> converged(w->Solution.GetData(), w->Solution.GetData() + w->Solution.GetSize());
+        if (!CheckGlobalMinimum(status > 0)) {
+            std::copy(converged.begin(), converged.end(), w->Solution.GetData());
+            break;
+        }
+        SetupEquilibriumVariables();
+        const int size = NumPrimaryUnknowns + NumMultipliers + NumSignUnknowns;
+        if (w->Solution.GetSize() < size || w->Jacobian.GetSize() < size || w->Factors.GetSize() < size) {
+            SetupSolverWorkArea(static_cast<unsigned int>(size + 10));
+            if (SolverWorkArea != w) return VXS_STATUS_DIMENSION;
+        }
+        GetSystemVector(w->Solution.GetData());
+        ExtraIteration = true;
+        r = solve(size);
+        SolverIterations += r->iterations;
+        status = r->code;
+    }
+    // A phase set that still changes after the last round is no minimum
+    // the run may report.
+    if (round == kGlobalMinimumRounds && status <= 0) status = VXS_STATUS_ITERATION_LIMIT;
     SolverResidualNorm = r->residualNorm;
     SolverStepNorm = r->stepNorm;
-    SolverIterations = r->iterations;
-    const int status = r->code;
 
     SystemGibbsEnergy = 0.0;
     forEachPhase(*this, [&](CVXPhase& p) {

@@ -155,7 +155,31 @@ int CVXGibbs::CalcSystemChemicalPotentials()
     for (int i = 0; i < n; ++i) SystemChemicalPotentials[i] = 0.0;
     forEachPhase(*this, [](CVXPhase& phase) { phase.UpdateChemicalPotentials(); });
 
-    if (CVXPhase* const ref = RefPhase.unchecked()) {
+    if (CVXPhase* ref = RefPhase.unchecked()) {
+        // The potentials are a common tangent of every phase in the set. A
+        // reference phase whose own potentials leave another present phase
+        // off it (a minor constituent near its bound can leave them off)
+        // gives way to the present phase whose potentials fit them all best.
+        const auto worstFit = [&](const CVXPhase& source) {
+            double worst = 0.0;
+            forEachPhase(*this, [&](const CVXPhase& phase) {
+                if (isSuspended(phase) || !isActive(phase) || phase.f <= 0.0) return;
+                double tangent = 0.0;
+                for (int i = 0; i < n && i < phase.x.GetSize() && i < source.ChemicalPotentials.GetSize(); ++i)
+                    if (i != VacancyIndex) tangent += phase.x[i] * source.ChemicalPotentials[i];
+                worst = std::max(worst, std::fabs(tangent - phase.gm) / std::max(1.0, std::fabs(phase.gm)));
+            });
+            return worst;
+        };
+        constexpr double kTangentFit = 1e-6;
+        if (double best = worstFit(*ref); best > kTangentFit)
+            forEachPhase(*this, [&](CVXPhase& phase) {
+                if (&phase == ref || isSuspended(phase) || !isActive(phase) || phase.f <= 0.0) return;
+                if (const double fit = worstFit(phase); fit < best) {
+                    best = fit;
+                    ref = &phase;
+                }
+            });
         for (int i = 0; i < n && i < ref->ChemicalPotentials.GetSize(); ++i)
             SystemChemicalPotentials[i] = ref->ChemicalPotentials[i];
         return 1;
