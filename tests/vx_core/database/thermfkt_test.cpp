@@ -2,6 +2,7 @@
 
 #include "database/TThermFkt.h"
 #include "database/TThermFktMgr.h"
+#include "io/calculation_warnings.h"
 #include "io/category.h"
 
 #include "test_support.h"
@@ -120,6 +121,38 @@ TEST_F(SgteAluminium, OutsideTheRangesZeroWithOneWarningPerSide)
     EXPECT_NE(warnings[0].find("GHSERAL"), std::string::npos);
     EXPECT_NE(warnings[0].find("below"), std::string::npos);
     EXPECT_NE(warnings[1].find("above"), std::string::npos);
+}
+
+TEST_F(SgteAluminium, OneCalculationReportsEachSideOnceWithItsCount)
+{
+    // A search running away above the range evaluates the function at every
+    // iterate: the calculation reports one line per side when it ends, with
+    // the farthest temperature and the count; the next calculation reports
+    // again. A zero placeholder (an unassessed parameter) never warns.
+    const auto placeholder = MustParseFunction("UN_ASS 298.15 0; 300 N");
+    CapturedMessages messages(vx::io::CalcWarning);
+    for (int calculation = 0; calculation < 2; ++calculation) {
+        {
+            const vx::io::CalculationWarningScope scope;
+            for (const double T : {3000.0, 5e18, 4000.0, 100.0, 200.0, 250.0}) {
+                At(*al_, T);
+                At(*placeholder, T);
+            }
+            // Nothing of this calculation yet.
+            EXPECT_EQ(messages.In(vx::io::CalcWarning).size(), 2u * calculation);
+        }
+        const auto warnings = messages.In(vx::io::CalcWarning);
+        ASSERT_EQ(warnings.size(), 2u * (calculation + 1));
+        const std::vector<std::string> expected = {
+            "*** warning *** function GHSERAL evaluated at T = 5e+18 K, above its range (298.15 K to 2900 K): value 0 "
+            "(3 times in this calculation)\n",
+            "*** warning *** function GHSERAL evaluated at T = 100 K, below its range (298.15 K to 2900 K): value 0 "
+            "(3 times in this calculation)\n"};
+        EXPECT_EQ(warnings[2 * calculation], expected[0]);
+        EXPECT_EQ(warnings[2 * calculation + 1], expected[1]);
+    }
+    EXPECT_TRUE(placeholder->IsZeroPlaceholder());
+    EXPECT_FALSE(al_->IsZeroPlaceholder());
 }
 
 TEST_F(SgteAluminium, IgnoredLimitsExtrapolateTheNearestRange)
