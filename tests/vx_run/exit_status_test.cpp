@@ -85,20 +85,21 @@ TEST_F(VxRunExitStatus, HelpAndVersionExitZeroAndNameTheCodes)
 }
 
 // --quiet drops the start-up banners, never what the script itself reports:
-// the search below evaluates functions outside their ranges (calculation
-// warnings) and fails (a calculation error).
+// the equilibrium at 250 K evaluates functions below their ranges
+// (calculation warnings) and the search fails (a calculation error).
 TEST_F(VxRunExitStatus, QuietKeepsTheScriptsWarningsAndErrors)
 {
     QByteArray script = kAlloy;
     script.replace("sn=20", "sn=0.01");
-    script += "set-temperature-kelvin 500\ncalculate-equilibrium\nsearch-phase-boundary bct_a5 temperature\n";
+    script += "set-temperature-kelvin 250\ncalculate-equilibrium\nset-temperature-kelvin 500\n"
+              "calculate-equilibrium\nsearch-phase-boundary bct_a5 temperature\n";
     const vx::test::VxRunResult loud = run(script);
     const vx::test::VxRunResult quiet = run(script, {QStringLiteral("--quiet")});
     EXPECT_TRUE(loud.out.contains(kDefaultsBanner)) << loud.out.toStdString();
     EXPECT_FALSE(quiet.out.contains(kDefaultsBanner)) << quiet.out.toStdString();
     EXPECT_FALSE(quiet.out.contains(QStringLiteral("kernel version"))) << quiet.out.toStdString();
     EXPECT_EQ(quiet.exitCode, 3);
-    EXPECT_TRUE(quiet.out.contains(QStringLiteral("*** warning *** function G(BCT_A5"))) << quiet.out.toStdString();
+    EXPECT_TRUE(quiet.out.contains(QStringLiteral("*** warning *** function G_PB_FCC evaluated at T = 250 K"))) << quiet.out.toStdString();
     EXPECT_TRUE(quiet.err.contains(QStringLiteral("*** Error ***"))) << quiet.err.toStdString();
 }
 
