@@ -48,8 +48,8 @@ TEST(BoundarySearchThroughVxRun, T0WithoutCrossingFailsAndKeepsTheTemperature)
     // The script goes on after the failed search; the status reports it.
     ASSERT_EQ(run.exitCode, 3) << run.out.toStdString() << run.err.toStdString();
     const std::string out = run.out.toStdString();
-    EXPECT_NE(out.find("T0(FCC_A1/HCP_A3): "), std::string::npos) << out;
-    EXPECT_NE(run.err.toStdString().find("*** Error ***: no T0 temperature between "), std::string::npos)
+    EXPECT_NE(run.err.toStdString().find("T0(FCC_A1/HCP_A3): *** Error ***: no T0 temperature between "),
+              std::string::npos)
             << run.err.toStdString();
     EXPECT_EQ(out.find("T0(FCC_A1/HCP_A3):  "), std::string::npos) << out;
     EXPECT_EQ(printedValue(run.out, QStringLiteral("T")), 640.0) << out;
