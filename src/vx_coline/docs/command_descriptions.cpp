@@ -32,7 +32,7 @@ const std::map<QString, QString>& descriptions()
             {"export-global-array", "Writes a global array into a text file."},
             {"export-global-table", "Writes a global table into a text file."},
             {"export-list-file", "Shows the name and path of the export file."},
-            {"export-open-file", "Opens (and empties) the export file."},
+            {"export-open-file", "Opens the export file, emptied unless the option asks to append."},
             {"format-variable-string", "Sets a string variable from a format text and values."},
             {"import-global-array", "Reads a global array from a text file."},
             {"import-global-table", "Reads a global table from a text file."},
