@@ -2,6 +2,7 @@
 #include "api/export_guard.h"
 #include "api/vx_core.h"
 #include "crypto/KeyStore.h"
+#include "numerics/solver_result.h"
 #include "app/CVX_coreApp.h"
 #include "parser/register_commands.h"
 
@@ -82,5 +83,15 @@ const char* VXC_GetApplicationDirectoryChar()
 {
     return vx::api::guardedExport("VXC_GetApplicationDirectoryChar", static_cast<const char*>(""), [] {
         return CVX_coreApp::instance().GetApplicationDirectoryUtf8();
+    });
+}
+
+// The solver library's banner goes to the engine's Message category, so this
+// one VXS_ export lives with the engine's start-up.
+bool VXS_InitializeSolver(int verbose)
+{
+    return vx::api::guardedExport("VXS_InitializeSolver", true, [&] {
+        if (verbose & 0xFF) vx::io::print(vx::io::Message, vx::numerics::versionText(), vx::io::endl);
+        return true;
     });
 }

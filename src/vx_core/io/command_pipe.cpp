@@ -1,6 +1,6 @@
 #include "io/command_pipe.h"
 
-#include "api/vx_core.h"
+#include "app/app_services.h"
 #include "common/Application.h"
 #include "common/exceptions.h"
 #include "io/buffer_sink.h"
@@ -107,7 +107,7 @@ bool waitForData(QLocalSocket& socket)
 // Runs on the engine's thread, where quitting cannot cut a calculation short.
 bool quitUnlessBusy()
 {
-    if (VXC_IsBusy()) {
+    if (vx::app::isBusy()) {
         print(Error, kBusyExitText, endl);
         return false;
     }

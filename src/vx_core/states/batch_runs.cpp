@@ -85,8 +85,8 @@ int CVX_coreApp::RunBatchPoint(int type, int dimension, int iteration, double va
     if (type != BatchKinetics) return 0;
     int start = 0;
     double endTime = 0.0;
-    VXC_GetGlobalParameter(kStartConditions, &start);
-    VXC_GetGlobalDoubleParameter(kSimulationEndTime, &endTime);
+    g.GetGlobalParameter(kStartConditions, start);
+    g.GetGlobalDoubleParameter(kSimulationEndTime, endTime);
     return VXC_CalcKineticStepEndTime(endTime, 0, start) ? 0 : kPointFailed;
 }
 
