@@ -3,6 +3,7 @@
 #include "parser/Coline.h"
 #include "parser/ColineCallDisplacer.h"
 #include "parser/ParseResult.h"
+#include "parser/failure_text.h"
 #include "parser/register_commands.h"
 
 #include "io/command_runner.h"
@@ -15,7 +16,7 @@ namespace coline2 {
 
 namespace {
 
-vx::io::LineOutcome outcomeOf(const ParseResult& result)
+vx::io::LineOutcome outcomeOf(const ParseResult& result, const QString& line)
 {
     vx::io::LineOutcome outcome;
     if (result.status == ParseResult::Ok || result.status == ParseResult::ParsingFinished)
@@ -26,9 +27,8 @@ vx::io::LineOutcome outcomeOf(const ParseResult& result)
         outcome.status = vx::io::LineOutcome::Status::Failed;
     outcome.success = result.isSuccess();
     outcome.message = result.message;
-    // Only a line that did not simply run needs the status text (its making
-    // complains on standard error about a code outside the table).
-    if (outcome.status != vx::io::LineOutcome::Status::Done) outcome.text = result.toString();
+    // Only a line that did not simply run needs the failure text.
+    if (outcome.status != vx::io::LineOutcome::Status::Done) outcome.text = failureText(result, line);
     return outcome;
 }
 
@@ -43,11 +43,16 @@ public:
     }
     ~DisplacedLineRunner() override { displacer_->deleteLater(); }
 
-    void parse(const QString& line, int mode) override { displacer_->parse(line, mode); }
-    vx::io::LineOutcome result() const override { return outcomeOf(displacer_->result()); }
+    void parse(const QString& line, int mode) override
+    {
+        line_ = line;
+        displacer_->parse(line, mode);
+    }
+    vx::io::LineOutcome result() const override { return outcomeOf(displacer_->result(), line_); }
 
 private:
     ColineCallDisplacer* displacer_;
+    QString line_;
 };
 
 vx::io::CommandRunner runner()
@@ -57,8 +62,10 @@ vx::io::CommandRunner runner()
     r.setEcho = [](bool on) { Coline::instance()->setEcho(on); };
     r.isEcho = [] { return Coline::instance()->isEcho(); };
     r.currentModuleName = [] { return Coline::instance()->currentModuleName(); };
+    r.sourcePosition = [] { return Coline::instance()->sourcePosition(); };
+    r.setSourcePosition = [](const QString& position) { Coline::instance()->setSourcePosition(position); };
     r.runScriptLine = [](const QString& line) {
-        return outcomeOf(Coline::instance()->execute(line, 4, nullptr, false, true));
+        return outcomeOf(Coline::instance()->execute(line, 4, nullptr, false, true), line);
     };
     r.makeThreadedRunner = [](QThread* engineThread) -> std::unique_ptr<vx::io::ThreadedLineRunner> {
         return std::make_unique<DisplacedLineRunner>(engineThread);

@@ -61,6 +61,8 @@ TEST(CommandRunnerHook, TheInterpreterInstallsEveryEntryWhenItLoads)
     EXPECT_NE(runner.setEcho, nullptr);
     EXPECT_NE(runner.isEcho, nullptr);
     EXPECT_NE(runner.currentModuleName, nullptr);
+    EXPECT_NE(runner.sourcePosition, nullptr);
+    EXPECT_NE(runner.setSourcePosition, nullptr);
     EXPECT_NE(runner.runScriptLine, nullptr);
     EXPECT_NE(runner.makeThreadedRunner, nullptr);
 }
@@ -126,9 +128,9 @@ TEST_F(ScriptRunnerTest, RejectedLineEndsTheRunWithItsResultAndOneErrorLine)
     };
     const std::vector<Case> cases = {
         {"no-such-command here", CVXCommandLine::kCommandFailed,
-         "*** error *** illegal command 'no-such-command here': NO MATCH "},
+         "*** error *** unknown command 'no-such-command' (\"query\" lists every command)"},
         // The command's name alone, its variables missing.
-        {"needs-two", CVXCommandLine::kInvalidSyntax, "*** error *** invalid syntax\n"},
+        {"needs-two", CVXCommandLine::kInvalidSyntax, "*** error *** missing value for first"},
     };
     for (const Case& c : cases) {
         output_->clear();
