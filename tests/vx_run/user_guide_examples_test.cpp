@@ -49,7 +49,31 @@ TEST(UserGuideExamples, EquilibriumListingObeysTheLeverRule)
     ExampleRun example;
     runExample("equilibrium-listing", example);
     const QString& out = example.run.out;
-    EXPECT_TRUE(out.contains(QStringLiteral("\n phases:\n"))) << out.toStdString();
+    // The listing's stable phases: amounts sum to one mole of atoms, the
+    // phases' tin adds up to the alloy's, each composition to 100 %.
+    const qsizetype start = out.indexOf(QStringLiteral("stable phases       mol of atoms        mass / g\n"));
+    const qsizetype end = out.indexOf(QStringLiteral("not stable"), start);
+    ASSERT_TRUE(start >= 0 && end > start) << out.toStdString();
+    const QStringList listing = out.mid(start, end - start).split(QLatin1Char('\n')).mid(1);
+    const QRegularExpression phaseLine(QStringLiteral("^([A-Z_0-9#]+) +([0-9.]+) +([0-9.]+)$"));
+    const QRegularExpression elementLine(QStringLiteral("^  (PB|SN) +([0-9.]+) +([0-9.]+)$"));
+    double amounts = 0.0, tin = 0.0, percent = 0.0, amount = 0.0;
+    int phases = 0;
+    for (const QString& line : listing) {
+        if (const QRegularExpressionMatch m = phaseLine.match(line); m.hasMatch()) {
+            if (phases++ > 0) EXPECT_NEAR(percent, 100.0, 1e-6) << line.toStdString();
+            amount = m.captured(2).toDouble();
+            amounts += amount;
+            percent = 0.0;
+        } else if (const QRegularExpressionMatch e = elementLine.match(line); e.hasMatch()) {
+            percent += e.captured(2).toDouble();
+            if (e.captured(1) == QLatin1String("SN")) tin += amount * e.captured(2).toDouble() / 100.0;
+        }
+    }
+    EXPECT_EQ(phases, 2) << out.toStdString();
+    EXPECT_NEAR(percent, 100.0, 1e-6);
+    EXPECT_NEAR(amounts, 1.0, 1e-7);
+    EXPECT_NEAR(tin, kTin, 1e-7);
     const double fLiquid = printed(out, "F$LIQUID"), fFcc = printed(out, "F$FCC_A1"), fBct = printed(out, "F$BCT_A5");
     EXPECT_GT(fLiquid, 0.0);
     EXPECT_GT(fFcc, 0.0);
@@ -91,6 +115,41 @@ TEST(UserGuideExamples, TemperatureStepCsvHoldsTheMassBalanceOnEveryLine)
     EXPECT_GT(liquidOnly, 0);
     EXPECT_GT(twoSolids, 0);
     EXPECT_GT(solidAndLiquid, 0);
+}
+
+// Scheil: the liquid fraction only falls, the liquid only gets richer in
+// tin, the first solid appears within one step below the liquidus and the
+// run ends with less than 1 % liquid (the rest solidifies as eutectic).
+TEST(UserGuideExamples, ScheilSolidifiesFromTheLiquidus)
+{
+    ExampleRun boundaries;
+    runExample("phase-boundary-search", boundaries);
+    const double liquidus = printed(boundaries.run.out, "T$C", "liquidus:");
+    constexpr double kWidth = 5.0; // the script's step width in C
+
+    ExampleRun example;
+    runExample("scheil", example);
+    QFile csv(example.folder.filePath(QStringLiteral("pbsn-scheil.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << "no pbsn-scheil.csv in the working folder";
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 5);
+    double previousT = 1e9, previousLiquid = 1.0, previousTin = 0.0, firstSolidT = NAN;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        const QStringList cells = lines[i].split(QStringLiteral(", "));
+        ASSERT_EQ(cells.size(), 3);
+        const double T = cells[0].toDouble(), liquid = cells[1].toDouble(), tin = cells[2].toDouble();
+        EXPECT_LT(T, previousT);
+        EXPECT_LE(liquid, previousLiquid);
+        EXPECT_GE(tin, previousTin - 1e-6);
+        if (liquid < 1.0 && std::isnan(firstSolidT)) firstSolidT = T;
+        previousT = T;
+        previousLiquid = liquid;
+        previousTin = tin;
+    }
+    EXPECT_LE(firstSolidT, liquidus);
+    EXPECT_GT(firstSolidT, liquidus - kWidth);
+    EXPECT_LT(previousLiquid, 0.01);
 }
 
 // The boundaries found are states of the alloy: at the liquidus all is

@@ -1,6 +1,7 @@
 #include "docs/command_reference.h"
 
 #include "parser/Command.h"
+#include "parser/Reference.h"
 #include "parser/Variable.h"
 #include "parser/container/IfContainer.h"
 #include "parser/container/OneOfContainer.h"
@@ -29,10 +30,12 @@ QString joined(const QStringList& parts, const QString& separator)
 
 QString syntaxOf(const Node& node);
 
+// The syntax of each child that shows any.
 QStringList childSyntax(const Node& node)
 {
     QStringList parts;
-    for (const Node* child : node.children()) parts << syntaxOf(*child);
+    for (const Node* child : node.children())
+        if (const QString part = syntaxOf(*child); !part.isEmpty()) parts << part;
     return parts;
 }
 
@@ -40,7 +43,8 @@ QStringList childSyntax(const Node& node)
 // them, {a b} any of them in any order.
 QString syntaxOf(const Node& node)
 {
-    if (node.isHidden()) return {};
+    // A reference names a variable given elsewhere in the grammar.
+    if (node.isHidden() || dynamic_cast<const Reference*>(&node)) return {};
     if (const auto* variable = dynamic_cast<const Variable*>(&node)) {
         if (variable->isHidden()) return {};
         if (variable->isImmediate()) return QStringLiteral("<%1>").arg(variable->name);
@@ -85,7 +89,7 @@ QStringList offeredValues(const Variable& variable)
 void describeArguments(const Node& node, QStringList& lines)
 {
     for (const Node* child : node.children()) {
-        if (child->isHidden()) continue;
+        if (child->isHidden() || dynamic_cast<const Reference*>(child)) continue;
         if (const auto* variable = dynamic_cast<const Variable*>(child)) {
             if (variable->isHidden()) continue;
             QString line = QStringLiteral("- `%1`").arg(variable->name);
