@@ -69,7 +69,7 @@ ModelDataCategory* addCategory(ModelDataCategory& category, const QString& name)
 
 std::string repoFile(const char* relative)
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../.." / relative).lexically_normal().string();
+    return (std::filesystem::path(VX_TESTS_DIR) / ".." / relative).lexically_normal().string();
 }
 
 class DefaultsTest : public ::testing::Test
