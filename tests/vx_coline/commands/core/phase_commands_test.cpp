@@ -189,25 +189,89 @@ TEST_F(PhaseCommands, SuspendedDormantAndFixedPhasesInTheLeadTinEquilibrium)
     ExpectMassBalance("SN", 0.70);
 }
 
-TEST_F(PhaseCommands, SecondCompositionSetSplitsTheSilverCopperGap)
+// Ag-30 at.% Cu at 1000 K lies in the gap between the silver-rich and the
+// copper-rich FCC solid (eutectic at 1052 K).
+class SilverCopperGap : public PhaseCommands
 {
-    VX_REQUIRE_TESTDATA(databases, "databases");
-    ReadByCommands(QString::fromStdString(databases) + "/agcu.TDB", "va ag cu", "liquid fcc_a1", "ag");
-    RunAll({"enter-composition mole-fraction \"cu=0.3\"", "set-temperature-kelvin 1000"});
-    // TODO: switch the automatic second composition set off here.
+protected:
+    void SetUp() override
+    {
+        PhaseCommands::SetUp();
+        const auto databases = vx::test::testDataSubDir("databases");
+        if (!databases) GTEST_SKIP() << vx::test::missingTestDataMessage("databases");
+        path_ = QString::fromStdString(*databases) + "/agcu.TDB";
+    }
+
+    void AgCuAt1000K()
+    {
+        ReadByCommands(path_, "va ag cu", "liquid fcc_a1", "ag");
+        RunAll({"enter-composition mole-fraction \"cu=0.3\"", "set-temperature-kelvin 1000"});
+    }
+
+    // The phases present in the calculated state, in list order.
+    static std::vector<std::string> PresentPhases()
+    {
+        std::vector<std::string> present;
+        for (void* phase = VXC_GetNextPhaseHandle(nullptr); phase; phase = VXC_GetNextPhaseHandle(phase))
+            if (!IsSuspended(phase) && VXC_GetPhaseAmount(phase) > 0.0)
+                present.push_back(vxc::GetPhaseNameString(phase).toStdString());
+        return present;
+    }
+
+    QString path_;
+};
+
+TEST_F(SilverCopperGap, CreatedCompositionSetTakesTheSecondSolid)
+{
+    AgCuAt1000K();
+    // When the phase-set control creates composition sets by itself, switch
+    // that off here: this test is about the set the command creates.
     RunAll({"create-new-phase FCC_A1 equilibrium", "set-start-values"});
-    ASSERT_NE(Phase("FCC_A1#01"), nullptr);
+    void* first = Phase("FCC_A1");
+    void* second = Phase("FCC_A1#01");
+    ASSERT_NE(second, nullptr);
     Calculate();
 
+    EXPECT_EQ(PresentPhases(), (std::vector<std::string>{"FCC_A1", "FCC_A1#01"}));
     const double f1 = Value("F$FCC_A1"), f2 = Value("F$FCC_A1#01");
     const double x1 = Value("X$FCC_A1$CU"), x2 = Value("X$FCC_A1#01$CU");
-    EXPECT_EQ(Value("F$LIQUID"), 0.0);
-    // One silver-rich and one copper-rich FCC solid, in either order.
-    EXPECT_LT(std::min(x1, x2), 0.2);
-    EXPECT_GT(std::max(x1, x2), 0.9);
-    // Lever rule: the amounts are fixed by the two compositions alone.
+    // One silver-rich and one copper-rich solid, in either order. Below the
+    // eutectic each holds less of the other metal than at the eutectic, where
+    // the published solubilities are 14.1 at.% Cu in silver and 4.9 at.% Ag
+    // in copper.
+    EXPECT_LT(std::min(x1, x2), 0.141);
+    EXPECT_GT(std::max(x1, x2), 1.0 - 0.049);
+    // Lever rule: the amounts follow from the two compositions alone.
     EXPECT_NEAR(f2, (0.3 - x1) / (x2 - x1), 1e-10);
     EXPECT_NEAR(f1 + f2, 1.0, 1e-10);
+    // Two coexisting solids share the chemical potentials.
+    for (const char* element : {"AG", "CU"}) {
+        const int i = VXC_GetElementIndex(element);
+        const double mu = VXC_GetChemicalPotentialInPhase(first, i);
+        EXPECT_NEAR(VXC_GetChemicalPotentialInPhase(second, i), mu, 1e-6 * std::fabs(mu)) << element;
+    }
+}
+
+// The phase-set control's own second composition set, once it creates one,
+// must be the set "create-new-phase FCC_A1 equilibrium" gives: same name,
+// same equilibrium.
+TEST_F(SilverCopperGap, AutomaticCompositionSetEqualsTheCreatedOne)
+{
+    GTEST_SKIP() << "the phase-set control creates no composition sets by itself yet";
+    AgCuAt1000K();
+    RunAll({"set-start-values"});
+    Calculate();
+    const std::vector<std::string> automatic = PresentPhases();
+    const double GM = Value("GM");
+    EXPECT_EQ(automatic, (std::vector<std::string>{"FCC_A1", "FCC_A1#01"}));
+
+    App().ResetKernel();
+    AgCuAt1000K();
+    // Switch the automatic sets off here.
+    RunAll({"create-new-phase FCC_A1 equilibrium", "set-start-values"});
+    Calculate();
+    EXPECT_EQ(PresentPhases(), automatic);
+    ExpectSameGibbsEnergy(Value("GM"), GM);
 }
 
 TEST_F(PhaseCommands, ChangePhaseStatusGuardsComeBeforeThePhaseLookUp)
@@ -571,6 +635,34 @@ TEST_F(PhaseCommands, ListPhaseStatusText)
                                          "   PB   weight-percent   0.666666666667\n"
                                          "   SN   x-fraction       0.2\n"
                                          "\n");
+}
+
+TEST_F(PhaseCommands, PhaseListRefreshFollowsEveryChangeOfThePhaseList)
+{
+    ReadByCommands(QString::fromUtf8(kShippedPbSn), "va pb sn", "liquid fcc_a1 bct_a5", "pb");
+    static int refreshes = 0;
+    refreshes = 0;
+    coline2::command::setPhaseListRefresh([] { ++refreshes; });
+    struct Unhook
+    {
+        ~Unhook() { coline2::command::setPhaseListRefresh(nullptr); }
+    } unhook;
+
+    const struct
+    {
+        const char* line;
+        int refreshes;
+    } steps[] = {
+            {"create-new-phase LIQUID scheil-solid", 1},
+            {"create-new-phase LIQUID scheil-solid", 1}, // refused
+            {"change-phase-status LIQUID_S set-flag=fixed", 1},
+            {"remove-phase phase-name=LIQUID", 1}, // refused: it has a derived phase
+            {"remove-phase phase-name=LIQUID_S", 2},
+    };
+    for (const auto& step : steps) {
+        Run(QString::fromUtf8(step.line));
+        EXPECT_EQ(refreshes, step.refreshes) << step.line;
+    }
 }
 
 } // namespace
