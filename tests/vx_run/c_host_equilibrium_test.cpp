@@ -58,7 +58,7 @@ QMap<QString, QMap<QString, double>> phaseCompositions(const QString& out)
 
 TEST(CHostEquilibrium, IdealLensMatchesTheClosedForm)
 {
-    const QString database = QStringLiteral(VX_TESTS_DIR "/vx_core/solver/fixtures/ideal_lens.tdb");
+    const QString database = QStringLiteral(VX_TESTS_DIR "/vx_core/equilibrium/fixtures/ideal_lens.tdb");
     constexpr double T = 1100.0;
     const HostResult result = runEquilibrium({database, QString::number(T), "A", "B", "0.5"});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString() << result.out.toStdString();

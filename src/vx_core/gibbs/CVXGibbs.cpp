@@ -2,13 +2,13 @@
 // of live systems and the small system-level operations.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVXSolverWorkArea.h"
+#include "numerics/CVXSolverWorkArea.h"
 #include "gibbs/CVX_coreApp.h"
 #include "mse/SimpleMse.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXHeatTreatment.h"
 #include "precipitation/CVXPrecipitationDomain.h"
-#include "solver/CVXSolidTransformation.h"
+#include "equilibrium/CVXSolidTransformation.h"
 
 #include "expr/CVXGlobalArray.h"
 #include "expr/CVXGlobalTable.h"

@@ -2,7 +2,7 @@
 // name look-ups of phases and elements.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVXSolverWorkArea.h"
+#include "numerics/CVXSolverWorkArea.h"
 #include "gibbs/CVX_coreApp.h"
 #include "kinetics/CVXKineticAccelerator.h"
 #include "phase/CVXPhase.h"

@@ -21,7 +21,7 @@
 #include "phase/linking_from_stream.h"
 #include "precipitation/CVXHeatTreatment.h"
 #include "precipitation/CVXPrecipitationDomain.h"
-#include "solver/CVXSolidTransformation.h"
+#include "equilibrium/CVXSolidTransformation.h"
 
 #include "ChunkedDataStream.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gibbs/CVXSolverWorkArea.h"
+#include "numerics/CVXSolverWorkArea.h"
 
 #include "CVXString.h"
 

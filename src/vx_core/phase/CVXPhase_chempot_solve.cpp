@@ -7,7 +7,7 @@
 #include "phase/CVXPhase.h"
 
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVXSolverWorkArea.h"
+#include "numerics/CVXSolverWorkArea.h"
 #include "gibbs/CVX_coreApp.h"
 #include "gibbs/stop_confirmation.h"
 #include "phase/site_fraction_step.h"
@@ -15,7 +15,7 @@
 #include "api/vx_core.h"
 #include "io/category.h"
 #include "io/print.h"
-#include "solver/solver_result.h"
+#include "numerics/solver_result.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,7 +300,7 @@ int CVXPhase::SFNewtonCallback(VXS_Result* result)
 int CVXPhase::SetSFWithChemPot(std::uint32_t flags)
 {
     CVXGibbs& g = *Gibbs;
-    const vx::solver::NestedSolverRun outerRecord;
+    const vx::numerics::NestedSolverRun outerRecord;
     const SavedConditions saved(g);
     SetSFFlags = flags;
     forceStartValuesOnInconsistentMajors(*this, flags);
@@ -413,7 +413,7 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
 int CVXPhase::SetComp(const myCArray<double>& c, std::uint32_t flags)
 {
     CVXGibbs& g = *Gibbs;
-    const vx::solver::NestedSolverRun outerRecord;
+    const vx::numerics::NestedSolverRun outerRecord;
     const SavedConditions saved(g);
     SetSFFlags = flags;
     forceStartValuesOnInconsistentMajors(*this, flags);
@@ -458,7 +458,7 @@ int CVXPhase::SolveAtComposition(double* p, std::uint32_t outputFlags, bool copy
         return 0;
     }
 
-    const vx::solver::NestedSolverRun outerRecord;
+    const vx::numerics::NestedSolverRun outerRecord;
     std::vector<std::int32_t> fixedTypes(IsFixedElementType.GetData(),
                                          IsFixedElementType.GetData() + IsFixedElementType.GetSize());
     for (int i = 0; i < IsFixedElementType.GetSize(); ++i) IsFixedElementType[i] = 0;

@@ -22,7 +22,7 @@
 
 #include "database/ThermFktRange.h"
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVXSolverWorkArea.h"
+#include "numerics/CVXSolverWorkArea.h"
 
 #include <algorithm>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "database/TThermFkt.h"
 #include "database/TThermFktMgr.h"
 #include "database/ThermFktRange.h"
-#include "solver/linear_solvers.h"
+#include "numerics/linear_solvers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -288,7 +288,7 @@ int CVXPhase::SolveEndMemberSystem()
         std::copy_n(EndMemberMatrix[i], n, EndMemberWork[i]);
         if (!GetEndMemberEnergy(i, EndMemberEnergies[i])) return -1;
     }
-    const int code = vx::solver::gaussSolve(n, EndMemberSolution.GetData(), EndMemberEnergies.GetData(),
+    const int code = vx::numerics::gaussSolve(n, EndMemberSolution.GetData(), EndMemberEnergies.GetData(),
                                             EndMemberWork.Pointers(), EndMemberScratch.Pointers(),
                                             EndMemberPivots.GetData(), EndMemberPivots2.GetData(), scaleScratch(n));
     for (int j = 0; j < n; ++j) ChemicalPotentials[EndMemberElements[j]] = EndMemberSolution[j];

@@ -2,7 +2,7 @@
 
 #include "gibbs/CVXGibbs.h"
 #include "phase/CVXPhase.h"
-#include "solver/svd.h"
+#include "numerics/svd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +73,7 @@ bool EndMemberProjection::Build(const CVXPhase& phase)
     std::copy(A.begin(), A.end(), U.begin());
     std::vector<double> w(static_cast<size_t>(n)), V(static_cast<size_t>(n * n));
     std::vector<double> b(static_cast<size_t>(rows), 0.0), x(static_cast<size_t>(n));
-    if (vx::solver::svdSolveDense(rows, n, U.data(), b.data(), x.data(), V.data(), w.data()) != 0) return false;
+    if (vx::numerics::svdSolveDense(rows, n, U.data(), b.data(), x.data(), V.data(), w.data()) != 0) return false;
     const int rank = static_cast<int>(std::count_if(w.begin(), w.end(), [](double s) { return s != 0.0; }));
     // End members that span the elements leave nothing undefined.
     if (rank == n) return false;

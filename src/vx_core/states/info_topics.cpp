@@ -5,10 +5,10 @@
 #include "states/info_topics.h"
 
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVXSolverWorkArea.h"
+#include "numerics/CVXSolverWorkArea.h"
 #include "phase/CVXPhase.h"
-#include "solver/numerics.h"
-#include "solver/solver_result.h"
+#include "numerics/numerics.h"
+#include "numerics/solver_result.h"
 #include "states/window_events.h"
 
 #include "io/category.h"
@@ -198,16 +198,16 @@ bool ListNumericalJacobian(CVXGibbs& gibbs, void* receiver)
     std::vector<std::vector<double>> numerical(static_cast<std::size_t>(n), std::vector<double>(n, 0.0));
     std::vector<double*> rows;
     for (auto& row : numerical) rows.push_back(row.data());
-    vx::solver::record().user = &gibbs;
+    vx::numerics::record().user = &gibbs;
     if (phase) {
         for (int i = 0; i < n; ++i) x[i] = phase->NewtonX[i];
-        VXS_Result& r = vx::solver::record();
+        VXS_Result& r = vx::numerics::record();
         r.code = VXS_REQUEST_RESIDUALS;
         r.n = n;
         r.x = x;
         r.vector = f;
         phase->SFNewtonCallback(&r);
-        vx::solver::numericalJacobian(n, n, x, rows.data(), f, area->SavedResiduals.GetData(),
+        vx::numerics::numericalJacobian(n, n, x, rows.data(), f, area->SavedResiduals.GetData(),
                                       [](VXS_Result* result) {
                                           auto* g = static_cast<CVXGibbs*>(result->user);
                                           CVXPhase* p = g ? g->PrecPhase.unchecked() : nullptr;
@@ -216,7 +216,7 @@ bool ListNumericalJacobian(CVXGibbs& gibbs, void* receiver)
         for (int i = 0; i < n; ++i) phase->NewtonX[i] = x[i];
     } else {
         gibbs.CalcSystemResiduals(x, f);
-        vx::solver::numericalJacobian(n, n, x, rows.data(), f, area->SavedResiduals.GetData(),
+        vx::numerics::numericalJacobian(n, n, x, rows.data(), f, area->SavedResiduals.GetData(),
                                       &CVXGibbs::EquilibriumCallback);
         gibbs.CalcSystemJacobian(x, area->Jacobian.Rows());
         gibbs.SetSystemVector(x);

@@ -69,6 +69,7 @@ ModelDataCategory* addCategory(ModelDataCategory& category, const QString& name)
 
 std::string repoFile(const char* relative)
 {
+    // VX_TESTS_DIR rather than __FILE__: a compiler cache may turn __FILE__ into a relative path.
     return (std::filesystem::path(VX_TESTS_DIR) / ".." / relative).lexically_normal().string();
 }
 

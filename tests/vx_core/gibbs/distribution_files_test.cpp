@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         GibbsTest::SetUp();
-        ASSERT_TRUE(Read(QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb",
+        ASSERT_TRUE(Read(QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/equilibrium/fixtures/ideal_lens.tdb",
                          {"VA", "A", "B"}, "A"))
             << printed_.All();
         phase_ = Gibbs().GetPhaseHandleByName("SOLID", true).unchecked();

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         GibbsTest::SetUp();
-        ASSERT_TRUE(Read(QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb",
+        ASSERT_TRUE(Read(QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/equilibrium/fixtures/ideal_lens.tdb",
                          {"VA", "A", "B"}, "A"))
             << printed_.All();
         path_ = dir_.filePath("export.txt");

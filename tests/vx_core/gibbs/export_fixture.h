@@ -18,7 +18,7 @@ namespace vx::test {
 // 14 (B) g/mol.
 inline QString lensFixturePath()
 {
-    return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb";
+    return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/equilibrium/fixtures/ideal_lens.tdb";
 }
 
 class ExportTest : public GibbsTest

@@ -23,7 +23,7 @@ namespace {
 
 using vx::test::GibbsTest;
 
-QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb"; }
+QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/equilibrium/fixtures/ideal_lens.tdb"; }
 
 // Counts a signal of a system while it lives.
 class SignalCounter

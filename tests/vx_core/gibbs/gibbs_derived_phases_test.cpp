@@ -3,7 +3,7 @@
 // the composition sets a database asks for.
 #include "gibbs_fixture.h"
 
-#include "gibbs/CVXSolverWorkArea.h"
+#include "numerics/CVXSolverWorkArea.h"
 
 #include <QFile>
 

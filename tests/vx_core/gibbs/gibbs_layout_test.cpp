@@ -3,7 +3,7 @@
 
 #include "gibbs_fixture.h"
 
-#include "gibbs/CVXSolverWorkArea.h"
+#include "numerics/CVXSolverWorkArea.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "gibbs_fixture.h"
 
-#include "gibbs/CVXSolverWorkArea.h"
+#include "numerics/CVXSolverWorkArea.h"
 
 #include <cmath>
 #include <map>

@@ -18,7 +18,7 @@ using vx::test::GibbsTest;
 
 constexpr std::uint32_t kSystemLinked = 0x10000;
 
-QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb"; }
+QString LensFixture() { return QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/equilibrium/fixtures/ideal_lens.tdb"; }
 
 // The ideal lens (elements VA, A, B) at x_B = 0.5 with LIQUID as the matrix
 // of the domain "grains"; SOLID can be made a kinetic precipitate.

@@ -2,12 +2,12 @@
 // phase summaries, and the equation-system listings against the layout of
 // the solver vector and forward differences.
 #include "gibbs_fixture.h"
-#include "../solver/ideal_fixtures.h"
+#include "../equilibrium/ideal_fixtures.h"
 
 #include "database/CVXDataMgr.h"
-#include "gibbs/CVXSolverWorkArea.h"
+#include "numerics/CVXSolverWorkArea.h"
 #include "kinetics/CVXKineticAccelerator.h"
-#include "solver/solver_result.h"
+#include "numerics/solver_result.h"
 #include "states/window_events.h"
 
 #include <QStringList>

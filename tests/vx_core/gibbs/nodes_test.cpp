@@ -2,7 +2,7 @@
 // selection and removal, evaluation on a node, the database steps that reach
 // every node, and the node section of the workspace stream.
 #include "gibbs_fixture.h"
-#include "../solver/ideal_fixtures.h"
+#include "../equilibrium/ideal_fixtures.h"
 
 #include "gibbs/CVXNode.h"
 #include "gibbs/CVXNodeGroup.h"

@@ -118,7 +118,7 @@ TEST_F(Verification, ListOperations)
 
 TEST_F(Verification, BufferRecordKeepsTheSystemState)
 {
-    ASSERT_TRUE(Read(QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/solver/fixtures/ideal_lens.tdb", {"VA", "A", "B"},
+    ASSERT_TRUE(Read(QString::fromUtf8(VX_TESTS_DIR) + "/vx_core/equilibrium/fixtures/ideal_lens.tdb", {"VA", "A", "B"},
                      "A"))
         << printed_.All();
     CVXGibbs& g = Gibbs();

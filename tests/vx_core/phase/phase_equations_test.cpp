@@ -8,7 +8,7 @@
 
 #include "../gibbs/gibbs_fixture.h"
 
-#include "gibbs/CVXSolverWorkArea.h"
+#include "numerics/CVXSolverWorkArea.h"
 
 #include "api/vx_core.h"
 

@@ -200,7 +200,7 @@ TEST_F(ConditionsCommands, UFractionsLeaveInterstitialElementsOutOfTheBasis)
 {
     // Element A (56 g/mol) counts; B (14) and C (12) lie in the interstitial
     // range from 11 up to 18 g/mol.
-    ASSERT_TRUE(Read(VX_TESTS_DIR "/vx_core/solver/fixtures/ternary_interstitial.tdb", {"VA", "A", "B", "C"}, "A"))
+    ASSERT_TRUE(Read(VX_TESTS_DIR "/vx_core/equilibrium/fixtures/ternary_interstitial.tdb", {"VA", "A", "B", "C"}, "A"))
             << printed_.All();
     ASSERT_TRUE(Gibbs().SetTotalAmountOfElementByName("B", 0.1, false, 1));
     ASSERT_TRUE(Gibbs().SetTotalAmountOfElementByName("C", 0.05, false, 1));

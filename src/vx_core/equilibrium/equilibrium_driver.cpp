@@ -1,0 +1,328 @@
+// The equilibrium of a Gibbs system: the entry that callers use, the run
+// around one Newton solve (phase flags before, report and refresh after) and
+// the solve itself. The equations and the phase-set control are reached
+// through the system's Newton callback.
+#include "gibbs/CVXGibbs.h"
+
+#include "numerics/CVXSolverWorkArea.h"
+#include "gibbs/CVX_coreApp.h"
+#include "gibbs/CalculationDoneGuard.h"
+#include "gibbs/calculation_activity.h"
+#include "kinetics/CVXKineticsMgr.h"
+#include "phase/CVXPhase.h"
+#include "precipitation/CVXPrecipitationDomain.h"
+
+#include "api/vx_core.h"
+#include "io/category.h"
+#include "io/print.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kNoLimitExtension = 0x100;
+constexpr int kOutputMask = 0xF0000;
+constexpr int kOutputQuiet = 0x10000;
+constexpr int kOutputStatusOnly = 0x20000;
+constexpr int kOutputNormal = 0x40000;
+constexpr int kOutputShort = 0x80000;
+constexpr std::uint32_t kStepMark = 0x1000;
+constexpr std::uint32_t kSolverSuspended = 0x8000;
+// The result check warns above this driving force; smaller ones are the
+// noise of a converged solution.
+constexpr double kDrivingForceWarning = 0.2;
+
+// The status of a run that did not calculate; its text is the generic one.
+constexpr int kNotCalculated = 1;
+
+bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
+
+template <class F>
+void forEachPhase(CVXGibbs& g, F&& f)
+{
+    for (CVXPhase* p = g.PhaseList.unchecked(); p; p = p->Next.unchecked()) f(*p);
+}
+
+void printFormatted(std::uint64_t category, const char* format, ...)
+{
+    char text[1200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    vx::io::print(category, text);
+}
+
+// Output flags and calculation mode of a run, put back however it ends.
+class RunSettingsScope
+{
+public:
+    RunSettingsScope(CVXGibbs& g, int flags)
+        : g_(g)
+        , mode_(g.CalcMode)
+    {
+        g.CalcMode = 2;
+        g.OutputFlags = flags & kOutputMask;
+    }
+    ~RunSettingsScope()
+    {
+        g_.OutputFlags = -1;
+        g_.CalcMode = mode_;
+    }
+    RunSettingsScope(const RunSettingsScope&) = delete;
+    RunSettingsScope& operator=(const RunSettingsScope&) = delete;
+
+private:
+    CVXGibbs& g_;
+    std::int32_t mode_;
+};
+
+std::string phaseName(CVXPhase& p) { return p.GetName(0).toStdString(); }
+
+// Phases that are neither active, suspended, dormant nor fixed start at zero
+// amount, so that none of them enters the run with an amount it never solved
+// for.
+void zeroInactiveAmounts(CVXGibbs& g)
+{
+    const std::uint32_t excluded =
+        CVXPhase::FlagActive | CVXPhase::FlagSuspended | CVXPhase::FlagDormant | CVXPhase::FlagFixed;
+    bool positive = false;
+    forEachPhase(g, [&](CVXPhase& p) { positive = positive || (!has(p, excluded) && p.f > 0.0); });
+    if (!positive) return;
+    forEachPhase(g, [&](CVXPhase& p) {
+        if (!has(p, excluded)) p.f = 0.0;
+    });
+}
+
+// The solver suspends phases for the run only. A suspended phase was taken
+// out with no amount; should start values have given it one meanwhile, it
+// comes back outside the set without it.
+void endSolverSuspensions(CVXGibbs& g)
+{
+    forEachPhase(g, [](CVXPhase& p) {
+        if (!has(p, kSolverSuspended)) return;
+        p.flags &= ~(kSolverSuspended | CVXPhase::FlagSuspended);
+        if (!has(p, CVXPhase::FlagActive)) p.f = 0.0;
+    });
+}
+
+// Warnings when the converged state is not a plausible equilibrium: an active
+// phase off the common tangent, or an inactive one that should have entered.
+void checkResult(CVXGibbs& g)
+{
+    CVXPhase* const ref = g.RefPhase.unchecked();
+    if (ref) ref->UpdateChemicalPotentials();
+    bool warned = false;
+    const std::uint32_t outOfRun = CVXPhase::FlagSuspended | CVXPhase::FlagDormant;
+    forEachPhase(g, [&](CVXPhase& p) {
+        if (&p == ref || has(p, outOfRun) || !has(p, CVXPhase::FlagActive)) return;
+        if (p.HasPositiveDrivingForce() > 0) {
+            printFormatted(vx::io::Message, "### Warning ###: %s - CP differs\n", phaseName(p).c_str());
+            warned = true;
+        }
+    });
+    forEachPhase(g, [&](CVXPhase& p) {
+        if (&p == ref || has(p, outOfRun | CVXPhase::FlagActive | CVXPhase::FlagFixed)) return;
+        if (g.GetDrivingForce(&p, CVXPhaseHandle(), false) > kDrivingForceWarning) {
+            printFormatted(vx::io::Message, "### Warning ###: %s\n   inactive Phase with positive Driving Force\n",
+                           phaseName(p).c_str());
+            warned = true;
+        }
+    });
+    if (warned) vx::io::print(vx::io::Message, "### Warning ###: Thermodynamic equilibrium possibly incorrect ...\n\n");
+}
+
+// Phases that were told to keep their major constituents and still lost
+// them after the resets of the run.
+void warnInconsistentMajorConstituents(CVXGibbs& g)
+{
+    forEachPhase(g, [&](CVXPhase& p) {
+        if (has(p, CVXPhase::FlagSuspended | CVXPhase::FlagDormant) ||
+            !has(p, CVXPhase::FlagEnforceMajorConstituents) || p.MajorEnforcementCount <= 0 ||
+            p.CheckMajorConstituents())
+            return;
+        printFormatted(vx::io::CalcWarning,
+                       "*** warning *** major constituents inconsistent in phase /%s/ (%1dx enforced) ...\n",
+                       phaseName(p).c_str(), static_cast<int>(p.MajorEnforcementCount));
+    });
+}
+
+// Phase data that follow the new state: the grain geometry of the active
+// domain's matrix, diffusion and physical properties and the solute traps.
+void refreshPhaseData(CVXGibbs& g)
+{
+    if (CVXPrecipitationDomain* const active = g.ActivePrecipitationDomain)
+        if (CVXPhase* const matrix = active->matrixPhase.unchecked()) matrix->KinMgr.CalcGrainGeometry();
+    forEachPhase(g, [&](CVXPhase& p) {
+        p.EvaluateDiffusionParameters(g.Temperature, g.Pressure);
+        p.EvaluatePhysicalParameters(g.Temperature, g.Pressure);
+        p.CalcDiffusionData();
+        p.CalcPhysicalData();
+        if (CVXPrecipitationDomain* const domain = p.KinMgr.PrecDomain) {
+            domain->CalcTrapPartition(-1, 0);
+            domain->CalcTrapPartitions();
+        }
+    });
+}
+
+// Precipitates of the kinetic simulation follow the new matrix state: the
+// trapping of their domain and, unless still current, their nucleation data.
+void refreshPrecipitates(CVXGibbs& g)
+{
+    forEachPhase(g, [](CVXPhase& p) {
+        if (!p.Parent || !p.KinMgr.IsKineticPrecipitate(&p, true)) return;
+        if (CVXPrecipitationDomain* const domain = p.KinMgr.PrecDomain) domain->UpdateTrapping();
+        if (!p.KinMgr.nucleationDataCurrent) p.KinMgr.UpdateNucleationData(0);
+    });
+}
+
+} // namespace
+
+int CVXGibbs::CalcEquilibrium(int synchronous, int flags)
+{
+    const vx::gibbs::CalculationRunningScope running;
+    CVX_coreApp::instance().SetStopRequested(false);
+    if ((synchronous & 0xFF) == 0)
+        if (const vx::gibbs::EquilibriumWorker worker = vx::gibbs::GetEquilibriumWorker()) return worker(*this, flags);
+    return RunEquilibrium(flags);
+}
+
+int CVXGibbs::RunEquilibrium(int flags)
+{
+    const CalculationDoneGuard done(*this);
+    if (!App || !(GetKernelFlags() & CVX_coreApp::SystemLinked)) {
+        // Callers that step or iterate must see a failed point here.
+        vx::io::print(vx::io::Error, "*** error *** Gibbs system not linked\n");
+        CalcStatus = kNotCalculated;
+        return CalcStatus;
+    }
+    const auto start = std::chrono::steady_clock::now();
+
+    LastActivatedPhase.clear();
+    forEachPhase(*this, [](CVXPhase& p) {
+        p.flags &= ~(kStepMark | kSolverSuspended);
+        if (has(p, CVXPhase::FlagFixed | CVXPhase::FlagFixedFormulaUnits)) p.flags |= CVXPhase::FlagActive;
+        p.MajorEnforcementCount = 0;
+    });
+    zeroInactiveAmounts(*this);
+
+    TemperatureUnknown = ElementAmountUnknown = false;
+    PrecPhase1.clear();
+    PrecPhase.clear();
+    const RunSettingsScope settings(*this, flags);
+    NoLimitExtension = (flags & kNoLimitExtension) != 0;
+    SetTemperatureAndPressure(Temperature, Pressure, 2);
+    ExtraIteration = true;
+
+    SetupEquilibriumVariables();
+    CalcStatus = SolveEquilibrium();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    endSolverSuspensions(*this);
+    // Without any phase in the system there are no potentials to miss.
+    bool anyPhase = false;
+    forEachPhase(*this, [&](CVXPhase& p) {
+        anyPhase = anyPhase || (!has(p, CVXPhase::FlagSuspended | CVXPhase::FlagDormant) &&
+                                has(p, CVXPhase::FlagActive | CVXPhase::FlagFixed));
+    });
+    const bool potentialsKnown = CalcSystemChemicalPotentials() != 0 || !anyPhase;
+
+    if (OutputFlags & kOutputNormal) {
+        printFormatted(vx::io::Message, "iter: %ld, time used: %.2f s\n", static_cast<long>(SolverIterations), seconds);
+        printFormatted(vx::io::Message, "T: %4g C (%4g K), GibbsEnergy: %8.8g J\n", Temperature - 273.15, Temperature,
+                       SystemGibbsEnergy);
+    }
+    if (OutputFlags & kOutputShort)
+        printFormatted(vx::io::Message, "its: %ld, T: %4g C (%4g K): ", static_cast<long>(SolverIterations),
+                       Temperature - 273.15, Temperature);
+    warnInconsistentMajorConstituents(*this);
+
+    if (CalcStatus > 0) {
+        char text[1000];
+        VXS_GetSolverErrorText(CalcStatus, text, sizeof text);
+        printFormatted(vx::io::CalcError, "*** Error ***: %s\n", text);
+        vx::gibbs::SetLastEquilibriumError(CalcStatus, text);
+    } else if (!potentialsKnown) {
+        vx::io::print(vx::io::CalcError, "   *** error ***: unknown global chemical potential\n");
+        CalcStatus = kNotCalculated;
+    } else {
+        if (OutputFlags != kOutputQuiet && OutputFlags != kOutputStatusOnly) vx::io::print(vx::io::Message, "- OK -\n");
+        if (OutputFlags & kOutputNormal) checkResult(*this);
+    }
+
+    refreshPhaseData(*this);
+    if (OutputFlags != kOutputQuiet) App->ShowStatusString("", true);
+    return CalcStatus;
+}
+
+int CVXGibbs::SolveEquilibrium()
+{
+    SolverIterations = 0;
+    forEachPhase(*this, [](CVXPhase& p) { p.SwitchCount = p.DeactivationCount = p.FixCountdown = 0; });
+
+    const int n = NumPrimaryUnknowns + NumMultipliers + NumSignUnknowns;
+    if (!SolverWorkArea || SolverWorkArea->Solution.GetSize() < n || SolverWorkArea->Jacobian.GetSize() < n)
+        SetupSolverWorkArea(static_cast<unsigned int>(n + 10));
+    CVXSolverWorkArea* const w = SolverWorkArea;
+    if (!w || w->Solution.GetSize() < n || w->Jacobian.GetSize() < n || w->Factors.GetSize() < n)
+        return VXS_STATUS_DIMENSION;
+    GetSystemVector(w->Solution.GetData());
+
+    bool anyUnknowns = false;
+    forEachPhase(*this, [&](CVXPhase& p) {
+        anyUnknowns = anyUnknowns || !has(p, CVXPhase::FlagSuspended | CVXPhase::FlagNoInternalUnknowns);
+    });
+    if (!anyUnknowns) {
+        CalcTrivialEquilibrium();
+        GetSystemVector(w->Solution.GetData());
+        refreshPrecipitates(*this);
+        return 0;
+    }
+
+    // Separate trap unknowns have no analytic Jacobian entries.
+    const bool numerical = !AnalyticJacobian || (!TrapsFollowSiteFractions && TotalTrapUnknowns > 0);
+    const int precision = AnalyticJacobian ? AccuracyExponent : AccuracyExponent / 2;
+    const VXS_Result* r = VXS_Newton(n, n, 0, w->Solution.GetData(), w->Step.GetData(), w->Residuals.GetData(),
+                                     w->Trial.GetData(), w->SavedResiduals.GetData(), w->Pivots.GetData(),
+                                     w->Jacobian.Rows(), w->Factors.Rows(), NewtonMode, numerical ? 1 : 0, precision,
+                                     0, 0, IterationLimit, &CVXGibbs::EquilibriumCallback, this);
+    SolverResidualNorm = r->residualNorm;
+    SolverStepNorm = r->stepNorm;
+    SolverIterations = r->iterations;
+    const int status = r->code;
+
+    SystemGibbsEnergy = 0.0;
+    forEachPhase(*this, [&](CVXPhase& p) {
+        if (!has(p, CVXPhase::FlagSuspended)) SystemGibbsEnergy += p.f * p.gm;
+    });
+    SetSystemVector(w->Solution.GetData());
+    refreshPrecipitates(*this);
+    return status;
+}
+
+int CVXGibbs::SetSiteFractionsByChemPot()
+{
+    CVX_coreApp& app = CVX_coreApp::instance();
+    app.SetStopRequested(false);
+    TemperatureUnknown = ElementAmountUnknown = false;
+    // The phase solves print one line each while this is set; the user's own
+    // setting comes back afterwards.
+    const bool verbose = Verbose;
+    Verbose = true;
+    int counted = 0;
+    const std::uint32_t skipped = CVXPhase::FlagActive | CVXPhase::FlagDormant | CVXPhase::FlagSuspended;
+    for (CVXPhase* p = PhaseList.unchecked(); p; p = p->Next.unchecked()) {
+        if (has(*p, skipped)) continue;
+        if (p->SetSFWithChemPot(kOutputNormal) == VXS_STATUS_USER_BREAK) break;
+        ++counted;
+    }
+    if (counted == 0) vx::io::print(vx::io::Message, "no inactive phases found ...\n");
+    app.ShowStatusString("", true);
+    OutputFlags = -1;
+    Verbose = verbose;
+    return 1;
+}
