@@ -40,8 +40,8 @@ double printedValue(const QString& out, const char* name, qsizetype from)
 
 TEST(ShippedExample, RunsToTheEndAndListsTheState)
 {
-    const vx::test::VxRunResult run = vx::test::runVxRun(repositoryRoot(), QStringLiteral("examples/pbsn-equilibrium.vxs"),
-                                                         vx::test::userLocale());
+    const vx::test::VxRunResult run =
+            vx::test::runVxRun(repositoryRoot(), QStringLiteral("examples/pbsn-equilibrium.vxs"), vx::test::userLocale());
     const std::string out = run.out.toStdString();
     ASSERT_EQ(run.exitCode, 0) << out << run.err.toStdString();
     EXPECT_NE(out.find("element PB selected"), std::string::npos) << out;
@@ -90,8 +90,8 @@ TEST(ShippedExample, RunsToTheEndAndListsTheState)
 
 TEST(ShippedExample, PhaseStatusExampleReachesTheMetastableStates)
 {
-    const vx::test::VxRunResult run = vx::test::runVxRun(repositoryRoot(), QStringLiteral("examples/pbsn-phase-status.vxs"),
-                                                         vx::test::userLocale());
+    const vx::test::VxRunResult run =
+            vx::test::runVxRun(repositoryRoot(), QStringLiteral("examples/pbsn-phase-status.vxs"), vx::test::userLocale());
     const std::string out = run.out.toStdString();
     ASSERT_EQ(run.exitCode, 0) << out << run.err.toStdString();
     // Every one of the four calculations converged.

@@ -6,7 +6,6 @@
 #include "api/vx_core.h"
 #include "io/category.h"
 #include "io/sink.h"
-#include "phase/CVXPhase.h"
 #include "parser/Command.h"
 #include "parser/Context.h"
 #include "parser/DefaultSuggester.h"
@@ -17,6 +16,7 @@
 #include "parser/container/OneOfContainer.h"
 #include "parser/container/OptionalSingleContainer.h"
 #include "parser/container/SequentialContainer.h"
+#include "phase/CVXPhase.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -117,8 +117,8 @@ void changeFlag(const Variable& variable, bool set)
     failCommand(variable, ", Error! Invalid option!");
 }
 
-// Amounts are fractions of the system: a negative or non-finite value would
-// reach the solver as a start value it cannot recover from.
+// A phase amount is a fraction of the system: a negative or non-finite one
+// (say from "0/0") is refused rather than stored.
 void setAmount(QStringList&, Variable& variable)
 {
     void* phase = phaseOfLine(variable);

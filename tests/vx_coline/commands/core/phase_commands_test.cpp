@@ -280,7 +280,8 @@ TEST_F(PhaseCommands, ChangePhaseStatusGuardsComeBeforeThePhaseLookUp)
     // Every alternative names itself; the guard runs before the phase (here
     // one that does not exist) is looked up.
     const std::vector<GuardCase> cases = {
-            {ReadNotLinked, "change-phase-status NOSUCH set-flag=fixed", "Can not execute set-flag, Gibbs system not linked"},
+            {ReadNotLinked, "change-phase-status NOSUCH set-flag=fixed",
+             "Can not execute set-flag, Gibbs system not linked"},
             {ReadNotLinked, "change-phase-status NOSUCH clear-flag=fixed",
              "Can not execute clear-flag, Gibbs system not linked"},
             {ReadNotLinked, "change-phase-status NOSUCH mole-fraction-of-phase=0.5",
@@ -303,7 +304,8 @@ TEST_F(PhaseCommands, ChangePhaseStatusGuardsComeBeforeThePhaseLookUp)
             {ReadNotLinked, "remove-phase phase-name=NOSUCH", "Can not execute remove-phase, Gibbs system not linked"},
             {NothingOpen, "create-new-phase FCC_A1 equilibrium", "Phase 'FCC_A1' does not exist!"},
             {Linked, "create-new-phase NOSUCH scheil-solid", "Phase 'NOSUCH' does not exist!"},
-            {Linked, "change-phase-status NOSUCH set-flag=fixed", "Can not execute set-flag, Error! Invalid phase handle!"},
+            {Linked, "change-phase-status NOSUCH set-flag=fixed",
+             "Can not execute set-flag, Error! Invalid phase handle!"},
             {Linked, "change-phase-status NOSUCH sn x-fraction 0.2",
              "Can not execute constraint-value, Error! Invalid phase handle!"},
             {Linked, "list-phase-status NOSUCH", "Can not execute list-phase-status, Invalid phase_handle!"},
@@ -324,7 +326,8 @@ TEST_F(PhaseCommands, ChangePhaseStatusLines)
 
     // One bit, whatever the case of the name; the other bits stay, and a
     // bit already in the state asked for stays so.
-    for (const char* line : {"change-phase-status FCC_A1 set-flag=FIXED", "change-phase-status fcc_a1 set-flag=fixed"}) {
+    for (const char* line :
+         {"change-phase-status FCC_A1 set-flag=FIXED", "change-phase-status fcc_a1 set-flag=fixed"}) {
         EXPECT_EQ(Run(QString::fromUtf8(line)), QString()) << line;
         EXPECT_EQ(VXC_GetPhaseFlags(fcc), untouched | kFixed) << line;
     }
@@ -346,7 +349,8 @@ TEST_F(PhaseCommands, ChangePhaseStatusLines)
              "Can not execute phase-constraints, Error! No such element!"},
             {"change-phase-status FCC_A1 phase-constraints-none VA",
              "Can not execute phase-constraints-none, Error! No such element!"},
-            {"change-phase-status FCC_A1 VA x-fraction 0.1", "Can not execute constraint-value, Error! No such element!"},
+            {"change-phase-status FCC_A1 VA x-fraction 0.1",
+             "Can not execute constraint-value, Error! No such element!"},
             {"change-phase-status FCC_A1 phase-constraints xx x-fraction 0.1",
              "Can not execute phase-constraints, Error! No such element!"},
             {"change-phase-status FCC_A1 phase-constraints sn volume 0.1",
@@ -540,7 +544,8 @@ TEST_F(PhaseCommands, RemovePhaseFailsWhenTheInterfaceRefuses)
     const Case cases[] = {{"", false},     {" force=no", false}, {" force=0", false},
                           {" force=YES", true}, {" force=1", true}};
     for (const Case& c : cases) {
-        if (!Phase("LIQUID_T")) ASSERT_EQ(Run(QStringLiteral("create-new-phase LIQUID transformation-equilibrium")), QString());
+        if (!Phase("LIQUID_T"))
+            ASSERT_EQ(Run(QStringLiteral("create-new-phase LIQUID transformation-equilibrium")), QString());
         ASSERT_TRUE(VXC_SetPhaseAsReferencePhase(Phase("LIQUID_T")));
         printed_.Clear();
         const QString line = QStringLiteral("remove-phase phase-name=liquid_t") + QLatin1String(c.force);
