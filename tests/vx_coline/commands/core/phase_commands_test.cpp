@@ -359,12 +359,20 @@ TEST_F(PhaseCommands, ChangePhaseStatusLines)
              "Can not execute phase-constraints, Error! Invalid argument!"},
             {"change-phase-status FCC_A1 phase-constraints-para-equilibrium NOSUCH",
              "Can not execute phase-constraints-para-equilibrium, Error! Invalid basis phase!"},
+            // Names that are no constituent of their sublattice, or one
+            // sublattice too many.
             {"change-phase-status FCC_A1 major-constituents=:CU:VA:",
              "Can not execute major-constituents, Error! Invalid argument!"},
+            {"change-phase-status FCC_A1 major-constituents=:PB:SN:",
+             "Can not execute major-constituents, Error! Invalid argument!"},
+            {"change-phase-status FCC_A1 major-constituents=:PB:VA:VA:",
+             "Can not execute major-constituents, Error! Invalid argument!"},
     };
+    const std::string constituents = Constituents(fcc);
     for (const Case& c : refused) {
         EXPECT_EQ(Run(QString::fromUtf8(c.line)).toStdString(), c.error) << c.line;
         for (const char* element : {"PB", "SN"}) EXPECT_EQ(Constraint(fcc, element).first, 0) << c.line;
+        EXPECT_EQ(Constituents(fcc), constituents) << c.line;
     }
     EXPECT_EQ(VXC_GetPhaseFlags(fcc), untouched);
 
