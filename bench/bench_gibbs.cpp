@@ -4,7 +4,7 @@
 
 #include "database/CVXDataMgr.h"
 #include "database/CVXDBElement.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "kernel_helpers.h"
 
@@ -14,7 +14,8 @@
 
 namespace vx::bench {
 
-bool linkDefaultSystem(benchmark::State& state, const char* file, const std::vector<const char*>& elements)
+bool linkDefaultSystem(benchmark::State& state, const char* file, const std::vector<const char*>& elements,
+                       const std::vector<const char*>& phases)
 {
     const auto dir = testDataSubDir(state, "databases");
     if (!dir) return false;
@@ -27,6 +28,11 @@ bool linkDefaultSystem(benchmark::State& state, const char* file, const std::vec
             bool selected = elements.empty() || CompareNoCase(data.GetElement(i)->Name, "VA") == 0;
             for (const char* name : elements) selected = selected || CompareNoCase(data.GetElement(i)->Name, name) == 0;
             data.SelectElement(i, selected);
+        }
+        for (int i = 0; i < data.GetNumPhases(); ++i) {
+            bool selected = phases.empty();
+            for (const char* name : phases) selected = selected || CompareNoCase(data.GetPhase(i)->Name, name) == 0;
+            data.GetPhase(i)->Selected = selected ? 1 : 0;
         }
         if (!elements.empty()) data.SetDefaultReferenceElement(elements.front());
         linked = data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 0);

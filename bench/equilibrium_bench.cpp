@@ -6,7 +6,7 @@
 
 #include "gibbs/CVXGibbs.h"
 #include "numerics/CVXSolverWorkArea.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 
 #include "kernel_helpers.h"

@@ -3,7 +3,7 @@
 #include "bench_gibbs.h"
 
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include <QTemporaryDir>
 

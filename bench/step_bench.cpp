@@ -5,7 +5,7 @@
 #include "bench_gibbs.h"
 
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 
 #include <benchmark/benchmark.h>

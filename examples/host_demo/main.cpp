@@ -4,7 +4,7 @@
 // what reached the file.
 #include "vx_core/api/vx_core.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/category.h"
 #include "io/print.h"
 #include "legacy/script_nesting_level.h"

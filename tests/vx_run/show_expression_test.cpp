@@ -38,6 +38,7 @@ TEST(ShowExpressionThroughVxRun, PhaseQuantitiesObeyTheEquilibriumConditions)
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         QString text = QStringLiteral("open-thermodynamic-database \"%1/pbsn.tdb\"\n"
                                       "select-elements \"pb sn\"\n"
+                                      "select-phases \"liquid fcc_a1 bct_a5\"\n"
                                       "read-thermodynamic-database\n"
                                       "set-reference-element pb\n"
                                       "enter-composition mole-percent \"sn=50\"\n"

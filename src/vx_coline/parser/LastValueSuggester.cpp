@@ -3,7 +3,7 @@
 #include "api/vx_core.h"
 #include "common/exceptions.h"
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "parser/Coline.h"
 #include "parser/Variable.h"
 #include "phase/CVXPhase.h"

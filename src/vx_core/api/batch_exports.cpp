@@ -2,7 +2,7 @@
 // the run itself. Dimensions outside 0 to 2 read as empty.
 #include "api/export_guard.h"
 #include "api/vx_core.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "api/vx_core.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 bool VXC_IsBusy()
 {

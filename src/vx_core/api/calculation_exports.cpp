@@ -5,7 +5,7 @@
 #include "api/export_guard.h"
 #include "api/phase_argument.h"
 #include "api/vx_core.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CVXGibbs.h"
 #include "gibbs/for_each_phase.h"
 #include "phase/CVXPhase.h"

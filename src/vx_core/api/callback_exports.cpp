@@ -3,7 +3,7 @@
 #include "api/vx_core.h"
 
 #include "api/export_guard.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 namespace {
 

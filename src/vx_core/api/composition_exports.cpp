@@ -6,9 +6,9 @@
 #include "api/vx_core.h"
 #include "expr/CVXCalcVariableCatalogue.h"
 #include "expr/CVXParseVariable.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVXNode.h"
+#include "app/CVXNode.h"
 #include "io/category.h"
 #include "io/print.h"
 #include "phase/CVXPhase.h"
@@ -186,9 +186,7 @@ int VXC_GetParticleDistribution(void* phase, double* histogram, int classes, dou
 bool VXC_SetTotalAmountOfElement(int element, double value, int weight, int adjust)
 {
     return guardedExport("VXC_SetTotalAmountOfElement", false, [&] {
-        if (element < 0) return false;
-        current().SetTotalAmountOfElement(element, value, weight != 0, adjust, true);
-        return true;
+        return element >= 0 && current().SetTotalAmountOfElement(element, value, weight != 0, adjust, true);
     });
 }
 
@@ -205,9 +203,7 @@ bool VXC_GetTotalAmountOfElement(int element, double* value, int weight)
 bool VXC_SetTotalUFractionOfElement(int element, double u, int)
 {
     return guardedExport("VXC_SetTotalUFractionOfElement", false, [&] {
-        if (element < 0) return false;
-        current().SetTotalUFractionOfElement(element, u, true);
-        return true;
+        return element >= 0 && current().SetTotalUFractionOfElement(element, u, true);
     });
 }
 

@@ -1,7 +1,7 @@
 // The exports over the core application object's flags, status and echo.
 #include "api/export_guard.h"
 #include "api/vx_core.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "parser/Coline.h"
 
 #include <cstring>

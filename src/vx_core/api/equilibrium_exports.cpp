@@ -1,7 +1,7 @@
 // The exports of the equilibrium driver on the current Gibbs system.
 #include "api/export_guard.h"
 #include "api/vx_core.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CVXGibbs.h"
 
 int VXC_CalcEquilibrium(int synchronous, int flags)

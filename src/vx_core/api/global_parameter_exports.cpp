@@ -4,7 +4,7 @@
 #include "api/vx_core.h"
 
 #include "api/export_guard.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CVXGibbs.h"
 
 #include "CVXString.h"

@@ -1,7 +1,7 @@
 #include "api/kernel_directories.h"
 
 #include "api/vx_core.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 bool VXC_SetApplicationDirectory(const QString& path)
 {

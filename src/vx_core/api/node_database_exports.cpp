@@ -5,11 +5,11 @@
 #include "api/vx_core.h"
 #include "database/CVXDataMgr.h"
 #include "expr/CVXFunction.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVXNode.h"
-#include "gibbs/CVXNodeGroup.h"
-#include "gibbs/CVXNodeMgr.h"
+#include "app/CVXNode.h"
+#include "app/CVXNodeGroup.h"
+#include "app/CVXNodeMgr.h"
 
 #include <QByteArray>
 #include <QFile>

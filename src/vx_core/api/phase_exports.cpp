@@ -6,7 +6,7 @@
 
 #include "api/export_guard.h"
 #include "api/phase_name_string.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CVXGibbs.h"
 #include "phase/CVXPhase.h"
 

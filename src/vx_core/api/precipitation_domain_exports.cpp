@@ -1,7 +1,7 @@
 #include "api/vx_core.h"
 
 #include "api/export_guard.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "precipitation/CVXPrecipitationDomain.h"
 
 void* VXC_GetPrecDomainMatrixPhase(int index)

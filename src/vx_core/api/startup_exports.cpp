@@ -2,7 +2,7 @@
 #include "api/export_guard.h"
 #include "api/vx_core.h"
 #include "crypto/KeyStore.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "parser/register_commands.h"
 
 #include "Application.h"

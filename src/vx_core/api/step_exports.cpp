@@ -3,9 +3,9 @@
 // thread; the busy word is set while they run.
 #include "api/export_guard.h"
 #include "api/vx_core.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CVXGibbs.h"
-#include "equilibrium/busy_scope.h"
+#include "app/busy_scope.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ CVXGibbs& current() { return *CVX_coreApp::instance().currentGibbs; }
 int VXC_CalcEquilibriumStep(int synchronous)
 {
     return vx::api::guardedExport("VXC_CalcEquilibriumStep", 0, [&] {
-        const vx::equilibrium::BusyScope busy;
+        const vx::app::BusyScope busy;
         CVXGibbs& g = current();
         const bool scheil = g.stepType == kScheil;
         return g.CalcEquilibriumStep(static_cast<int>(g.stepType), g.stepElement,
@@ -37,7 +37,7 @@ int VXC_CalcEquilibriumStep(int synchronous)
 int VXC_CalcSolubilityTemperature(int /*synchronous*/)
 {
     return vx::api::guardedExport("VXC_CalcSolubilityTemperature", 1, [] {
-        const vx::equilibrium::BusyScope busy;
+        const vx::app::BusyScope busy;
         CVXGibbs& g = current();
         const int result = g.CalcSolubilityTemperature(g.SearchTargetPhaseHandle.unchecked(), 0);
         if (result == 0)
@@ -49,7 +49,7 @@ int VXC_CalcSolubilityTemperature(int /*synchronous*/)
 int VXC_CalcSolubilityElementContent(int /*synchronous*/)
 {
     return vx::api::guardedExport("VXC_CalcSolubilityElementContent", 1, [] {
-        const vx::equilibrium::BusyScope busy;
+        const vx::app::BusyScope busy;
         CVXGibbs& g = current();
         return g.CalcSolubilityElementContent(g.SearchTargetPhaseHandle.unchecked(), CVXPhaseHandle(), g.searchElement,
                                               kNormalReport);
@@ -59,7 +59,7 @@ int VXC_CalcSolubilityElementContent(int /*synchronous*/)
 int VXC_CalcT0Temperature(int /*unused*/)
 {
     return vx::api::guardedExport("VXC_CalcT0Temperature", 1, [] {
-        const vx::equilibrium::BusyScope busy;
+        const vx::app::BusyScope busy;
         CVXGibbs& g = current();
         return g.CalcT0Temperature(g.SearchParentPhaseHandle.unchecked(), g.SearchTargetPhaseHandle.unchecked(),
                                    g.t0SearchOffset,
@@ -70,7 +70,7 @@ int VXC_CalcT0Temperature(int /*unused*/)
 int VXC_CalcPartitionRatio()
 {
     return vx::api::guardedExport("VXC_CalcPartitionRatio", 0, [] {
-        const vx::equilibrium::BusyScope busy;
+        const vx::app::BusyScope busy;
         return current().CalcPartitionRatios();
     });
 }

@@ -9,7 +9,7 @@
 #include "api/vx_core.h"
 #include "expr/CVXGlobalArray.h"
 #include "expr/CVXGlobalTable.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CVXGibbs.h"
 #include "io/category.h"
 #include "io/print.h"

@@ -2,7 +2,7 @@
 #include "api/vx_core.h"
 
 #include "api/export_guard.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 int VXC_GetVariableValue(const char* name, double* value)
 {

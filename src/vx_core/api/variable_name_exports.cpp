@@ -6,7 +6,7 @@
 #include "expr/CVXCalcVariableCatalogue.h"
 #include "expr/CVXGlobalArray.h"
 #include "expr/CVXGlobalTable.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CVXGibbs.h"
 #include "gibbs/for_each_phase.h"
 #include "mse/SimpleMse.h"

@@ -611,7 +611,8 @@ VX_EXPORT int VXC_AppendTFM_Parameter(const char* statement, int kind, char** er
 /* The result code of the current system's last equilibrium calculation. */
 VX_EXPORT int VXC_GetCalcStatus(void);
 /* Sets the base temperature; a non-zero low byte of `update` re-evaluates the
- * system. Answers the molar Gibbs energy. */
+ * system. Answers the molar Gibbs energy. A temperature not above 0 K is
+ * refused: nothing changes and VXC_GetLastError tells why. */
 VX_EXPORT double VXC_SetTemperature(double T, int update);
 /* Base plus excess temperature. */
 VX_EXPORT double VXC_GetTemperature(void);
@@ -742,7 +743,10 @@ VX_EXPORT bool VXC_GetParticleArrayVariables(const char** variables, double** co
 VX_EXPORT bool VXC_GetGrainArrayVariables(const char** variables, double** columns, int count);
 /* Element indices below 0 answer false and change nothing. With `weight` the
  * value is in weight percent, else a mole fraction set in adjustment mode
- * `adjust`. */
+ * `adjust`. A value outside [0, 1] ([0, 100] in weight percent), a content of
+ * the reference element where the balance sets it (adjust 1 or 5, weight
+ * percent, u-fraction) or contents summing to more than 1 answer false,
+ * change nothing and leave the reason in VXC_GetLastError. */
 VX_EXPORT bool VXC_SetTotalAmountOfElement(int element, double value, int weight, int adjust);
 VX_EXPORT bool VXC_GetTotalAmountOfElement(int element, double* value, int weight);
 VX_EXPORT bool VXC_SetTotalUFractionOfElement(int element, double u, int unused);

@@ -4,7 +4,7 @@
 // current cell.
 #include "api/vx_core.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include <atomic>
 

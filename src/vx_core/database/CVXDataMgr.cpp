@@ -291,7 +291,9 @@ bool CVXDataMgr::IsPhasePossible(const char* name, const char* constituentText, 
                 refuse("constituent '" + c.name + "' is no element");
                 return answer(false);
             }
-            holdsSelected = holdsSelected || elements_[static_cast<size_t>(element)].Selected;
+            // The vacancy belongs to every system, selected or not.
+            holdsSelected = holdsSelected || elements_[static_cast<size_t>(element)].Selected ||
+                            sameName(c.name.constData(), "VA");
         }
         if (!holdsSelected) {
             refuse("no selected element on sublattice " + QByteArray::number(s + 1));
@@ -300,6 +302,19 @@ bool CVXDataMgr::IsPhasePossible(const char* name, const char* constituentText, 
     }
     if (reason) reason->Empty();
     return answer(true);
+}
+
+bool CVXDataMgr::IsElementInSelectedPhase(const char* element) const
+{
+    for (const CVXDBPhase& phase : phases_) {
+        if (!phase.Selected || phase.TextIndex < 0 || phase.TextIndex >= constituentTexts_.size()) continue;
+        vx::database::ConstituentLists sublattices;
+        if (!vx::database::parseConstituentText(constituentTexts_[phase.TextIndex], sublattices)) continue;
+        for (const auto& sublattice : sublattices)
+            for (const vx::database::Constituent& c : sublattice)
+                if (sameName(c.name.constData(), element)) return true;
+    }
+    return false;
 }
 
 int CVXDataMgr::IsMajorConstituent(int phase, int sublattice, const char* element, const char* text, int mode) const

@@ -191,10 +191,15 @@ public:
     // Whether the phase can be formed from the selected elements: every
     // sublattice of the constituent text (null: the phase's own, and the
     // answer is stored in the record's Possible field) holds a selected
-    // element, and no constituent is a species. A phase of the ionic
+    // element or the vacancy, and no constituent is a species. A phase of the ionic
     // two-sublattice liquid model is never possible. `reason` receives why
     // not.
     bool IsPhasePossible(const char* name, const char* constituentText = nullptr, CVXString* reason = nullptr);
+
+    // Whether some selected phase lists the element among its constituents:
+    // an element no selected phase can hold (the electron "/-" of most
+    // databases) is no component of a Gibbs system.
+    bool IsElementInSelectedPhase(const char* element) const;
 
     // 1 when `element` is listed on sublattice s (from 0) of the constituent
     // text (null: the phase's own); mode 1 counts only names marked "%".

@@ -2,7 +2,7 @@
 // database go into the Gibbs systems.
 #include "database/CVXDataMgr.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/app_services.h"
 #include "io/category.h"
 #include "io/print.h"
 
@@ -12,6 +12,12 @@ bool CVXDataMgr::DoOpenReadFile(int kind, int option)
     vx::io::print(vx::io::Message, "reading database '", GetFileName(kind), "' ...", vx::io::endl);
 
     static constexpr std::uint32_t readFlag[] = {ThermodynamicRead, DiffusionRead, PhysicalRead};
+    if (kind == Thermodynamic && GetNumPhases(true) == 0) {
+        // An open selects nothing; reading an empty selection would leave a
+        // system without phases.
+        vx::io::print(vx::io::Error, "no phase selected: select the phases to read with select-phases", vx::io::endl);
+        return false;
+    }
     if (kind == Thermodynamic) {
         Reset(Physical);
         Reset(Diffusion);
@@ -31,7 +37,7 @@ bool CVXDataMgr::DoOpenReadFile(int kind, int option)
         SetStatusFlag(readFlag[kind - 1], false);
         vx::io::print(vx::io::Message, " ### error ###", vx::io::endl);
         vx::io::print(vx::io::Message, "line: ", failedStep.constData(), vx::io::endl);
-        CVX_coreApp::instance().ReportError("Error reading database");
+        vx::app::reportError("Error reading database");
         return false;
     }
     if (kind == Thermodynamic) RememberSelectionAtRead();

@@ -6,7 +6,8 @@
 #include "database/CVXDataMgr.h"
 
 #include "expr/record_stream.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/app_services.h"
+#include "gibbs/CVXGibbs.h"
 
 #include "ChunkedDataStream.h"
 #include "kernel_helpers.h"
@@ -167,12 +168,12 @@ bool CVXDataMgr::ReadSection(ChunkedDataStream& stream)
 
 bool CVXDataMgr::Write(ChunkedDataStream& stream) const
 {
-    return CVX_coreApp::instance().defaultGibbs.WriteCompositionBlock(stream);
+    return vx::app::defaultSystem().WriteCompositionBlock(stream);
 }
 
 bool CVXDataMgr::Read(ChunkedDataStream& stream)
 {
-    CVXGibbs& gibbs = CVX_coreApp::instance().defaultGibbs;
+    CVXGibbs& gibbs = vx::app::defaultSystem();
     gibbs.TakeSelectedElements();
     return gibbs.ReadCompositionBlock(stream) && record::inOrder(stream);
 }

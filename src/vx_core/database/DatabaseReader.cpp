@@ -633,7 +633,8 @@ void DatabaseReader::CommitRecords()
         }
         copyText(record.Description, CVXDBPhase::kTextSize, constituentDescription(lists));
         record.TextIndex = manager_.AppendConstituentText(constituentText(lists));
-        record.Selected = 1;
+        // Nothing is selected at open: the user chooses the phases to read.
+        record.Selected = 0;
         manager_.phases_.push_back(record);
         manager_.antiFerromagnetic_.push_back(0.0);
         manager_.ionic_.push_back(false);
@@ -642,17 +643,15 @@ void DatabaseReader::CommitRecords()
 
 void DatabaseReader::ApplyDefaultCommands()
 {
+    // The database's default selection is not applied: an open selects no
+    // element and no phase, so what is read is exactly what the user chose.
+    // The names are still checked so that a misspelt one is reported.
     for (const DefaultCommand& command : defaultCommands_) {
         for (const QByteArray& name : command.names) {
             if (command.action == DefaultCommand::DefineSystemElement) {
-                if (!manager_.SelectElement(manager_.GetElementIndex(name.constData()), true))
+                if (manager_.GetElementIndex(name.constData()) < 0)
                     Note("default commands naming unknown elements", name);
-                continue;
-            }
-            const bool select = command.action == DefaultCommand::RestorePhase;
-            if (name == "*") {
-                for (CVXDBPhase& p : manager_.phases_) p.Selected = select ? 1 : 0;
-            } else if (!manager_.SetPhaseSelected(name.constData(), select)) {
+            } else if (name != "*" && manager_.FindDBPhase(name.constData(), false) < 0) {
                 Note("default commands naming unknown phases", name);
             }
         }

@@ -5,9 +5,9 @@
 #include "gibbs/CVXGibbs.h"
 
 #include "numerics/CVXSolverWorkArea.h"
-#include "gibbs/CVX_coreApp.h"
-#include "gibbs/calculation_activity.h"
-#include "gibbs/stop_confirmation.h"
+#include "app/CVX_coreApp.h"
+#include "app/calculation_activity.h"
+#include "app/app_services.h"
 #include "phase/CVXPhase.h"
 
 #include "api/vx_core.h"
@@ -42,8 +42,6 @@ void forEachTakingPart(const CVXGibbs& gibbs, F&& f)
     for (CVXPhase* phase = gibbs.PhaseList.unchecked(); phase; phase = phase->Next.unchecked())
         if (takesPart(*phase)) f(*phase);
 }
-
-std::atomic<vx::gibbs::StopConfirmation> stopConfirmation{nullptr};
 
 int equationCount(const CVXGibbs& g) { return g.NumPrimaryUnknowns + g.NumMultipliers + g.NumSignUnknowns; }
 
@@ -104,22 +102,6 @@ double systemFractionByStepAmount(const CVXGibbs& g, int l)
 }
 
 } // namespace
-
-namespace vx::gibbs {
-
-void SetStopConfirmation(StopConfirmation hook) { stopConfirmation.store(hook); }
-
-bool IsStopConfirmed()
-{
-    CVX_coreApp& app = CVX_coreApp::instance();
-    if (!app.IsStopRequested()) return false;
-    const StopConfirmation hook = stopConfirmation.load();
-    if (!hook || hook()) return true;
-    app.SetStopRequested(false);
-    return false;
-}
-
-} // namespace vx::gibbs
 
 void CVXGibbs::AssembleResiduals(double* r, int n)
 {
@@ -309,7 +291,7 @@ int CVXGibbs::EquilibriumCallback(VXS_Result* result)
         if (singleStep) g.SaveJacobianCopy();
         return 1;
     default: {
-        if (vx::gibbs::IsStopConfirmed()) {
+        if (vx::app::isStopConfirmed()) {
             result->code = VXS_STATUS_USER_BREAK;
             return 0;
         }
@@ -317,7 +299,7 @@ int CVXGibbs::EquilibriumCallback(VXS_Result* result)
         if (const std::string line = progressLine(g, *result); !line.empty())
             app.ShowStatusString(line.c_str(), g.CalcMode == 5);
         if (singleStep)
-            if (const vx::gibbs::SingleStepWait wait = vx::gibbs::GetSingleStepWait()) {
+            if (const vx::app::SingleStepWait wait = vx::app::GetSingleStepWait()) {
                 // The solver's own vectors stay untouched while the user looks.
                 std::vector<double> residuals(static_cast<size_t>(equationCount(g)));
                 g.CalcSystemResiduals(result->x, residuals.data());

@@ -3,7 +3,7 @@
 #include "gibbs/CVXGibbs.h"
 
 #include "api/vx_core.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "numerics/CVXSolverWorkArea.h"
 #include "gibbs/for_each_phase.h"
 #include "io/category.h"

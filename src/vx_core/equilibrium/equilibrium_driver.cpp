@@ -5,9 +5,9 @@
 #include "gibbs/CVXGibbs.h"
 
 #include "numerics/CVXSolverWorkArea.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CalculationDoneGuard.h"
-#include "gibbs/calculation_activity.h"
+#include "app/calculation_activity.h"
 #include "kinetics/CVXKineticsMgr.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXPrecipitationDomain.h"
@@ -184,10 +184,10 @@ void refreshPrecipitates(CVXGibbs& g)
 
 int CVXGibbs::CalcEquilibrium(int synchronous, int flags)
 {
-    const vx::gibbs::CalculationRunningScope running;
+    const vx::app::CalculationRunningScope running;
     CVX_coreApp::instance().SetStopRequested(false);
     if ((synchronous & 0xFF) == 0)
-        if (const vx::gibbs::EquilibriumWorker worker = vx::gibbs::GetEquilibriumWorker()) return worker(*this, flags);
+        if (const vx::app::EquilibriumWorker worker = vx::app::GetEquilibriumWorker()) return worker(*this, flags);
     return RunEquilibrium(flags);
 }
 
@@ -245,7 +245,7 @@ int CVXGibbs::RunEquilibrium(int flags)
         char text[1000];
         VXS_GetSolverErrorText(CalcStatus, text, sizeof text);
         printFormatted(vx::io::CalcError, "*** Error ***: %s\n", text);
-        vx::gibbs::SetLastEquilibriumError(CalcStatus, text);
+        vx::app::SetLastEquilibriumError(CalcStatus, text);
     } else if (!potentialsKnown) {
         vx::io::print(vx::io::CalcError, "   *** error ***: unknown global chemical potential\n");
         CalcStatus = kNotCalculated;

@@ -5,9 +5,9 @@
 // phase falls below its minimum amount.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CalculationDoneGuard.h"
-#include "gibbs/calculation_activity.h"
+#include "app/calculation_activity.h"
 #include "phase/CVXPhase.h"
 #include "equilibrium/CVXSolidTransformation.h"
 #include "equilibrium/calculation_report.h"
@@ -335,7 +335,7 @@ int CVXGibbs::RunScheilCalculation()
         printFormatted(vx::io::Message, "- %s -\n\n", text);
     } else {
         printFormatted(vx::io::CalcError, "*** Error ***: %s\n\n", text);
-        vx::gibbs::SetLastEquilibriumError(result, text);
+        vx::app::SetLastEquilibriumError(result, text);
     }
     app.ShowStatusString("", true);
     LoadStateRow(RowBefore);

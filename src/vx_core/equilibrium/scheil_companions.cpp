@@ -4,7 +4,7 @@
 // or, with back diffusion, takes part only with the back-diffusing elements.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 #include "equilibrium/CVXSolidTransformation.h"
 

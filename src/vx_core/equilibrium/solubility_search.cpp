@@ -4,9 +4,9 @@
 #include "gibbs/CVXGibbs.h"
 
 #include "numerics/CVXSolverWorkArea.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CalculationDoneGuard.h"
-#include "gibbs/calculation_activity.h"
+#include "app/calculation_activity.h"
 #include "gibbs/for_each_phase.h"
 #include "phase/CVXPhase.h"
 #include "equilibrium/calculation_report.h"
@@ -94,7 +94,7 @@ int CVXGibbs::FindSolubilityTemperature(CVXPhaseHandle phase)
     } else {
         const std::string text = vx::equilibrium::solverStatusText(CalcStatus);
         vx::equilibrium::appendFormatted(line, "*** Error ***: %s\n\n", text.c_str());
-        vx::gibbs::SetLastEquilibriumError(CalcStatus, text.c_str());
+        vx::app::SetLastEquilibriumError(CalcStatus, text.c_str());
         vx::io::print(vx::io::CalcError, line);
     }
 

@@ -4,7 +4,7 @@
 // exactly) and what applying a value means for each step type.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "numerics/CVXSolverWorkArea.h"
 #include "io/category.h"
 #include "io/print.h"

@@ -11,15 +11,15 @@
 //   4 the last junction of a followed phase boundary.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CalculationDoneGuard.h"
-#include "gibbs/calculation_activity.h"
+#include "app/calculation_activity.h"
 #include "gibbs/for_each_phase.h"
 #include "legacy/script_nesting_level.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXPrecipitationDomain.h"
 #include "equilibrium/CVXSolidTransformation.h"
-#include "equilibrium/busy_scope.h"
+#include "app/busy_scope.h"
 #include "equilibrium/calculation_report.h"
 #include "states/window_events.h"
 
@@ -170,7 +170,7 @@ int CVXGibbs::CalcEquilibriumStep(int type, int element, CVXPhaseHandle stepPhas
 
     int result = 0;
     {
-        const vx::equilibrium::BusyScope busy;
+        const vx::app::BusyScope busy;
         CVX_coreApp::instance().SetStopRequested(false);
         result = type == StepScheil ? RunScheilCalculation() : (RunEquilibriumStep() ? 1 : 0);
     }
@@ -618,7 +618,7 @@ bool CVXGibbs::RunEquilibriumStep()
         printFormatted(vx::io::Message, "- %s -\n\n", text.c_str());
     } else {
         printFormatted(vx::io::CalcError, "*** Error ***: %s\n\n", text.c_str());
-        vx::gibbs::SetLastEquilibriumError(CalcStatus, text.c_str());
+        vx::app::SetLastEquilibriumError(CalcStatus, text.c_str());
     }
     app.ShowStatusString("", true);
 

@@ -3,8 +3,8 @@
 // temperature, and the partition ratios of the precipitation domains.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
-#include "gibbs/calculation_activity.h"
+#include "app/CVX_coreApp.h"
+#include "app/calculation_activity.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXPrecipitationDomain.h"
 #include "equilibrium/calculation_report.h"
@@ -108,7 +108,7 @@ int CVXGibbs::SearchT0Temperature(CVXPhaseHandle parent, CVXPhaseHandle dependen
         vx::io::print(vx::io::Message, "- OK -\n\n");
     } else {
         printFormatted(vx::io::CalcError, "*** Error ***: %s\n\n", text.c_str());
-        vx::gibbs::SetLastEquilibriumError(status, text.c_str());
+        vx::app::SetLastEquilibriumError(status, text.c_str());
     }
     CVX_coreApp::instance().ShowStatusString("", true);
     return status;

@@ -3,7 +3,7 @@
 #include "gibbs/CVXGibbs.h"
 
 #include "numerics/CVXSolverWorkArea.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "mse/SimpleMse.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXHeatTreatment.h"

@@ -279,6 +279,12 @@ public:
     // ---- composition ----
 
     bool SetReferenceElement(int element);
+    // The amount setters refuse a value outside [0, 1] (weight percent:
+    // [0, 100]), a content of the reference element where the balance would
+    // override it (adjust modes 1 and 5, weight percent, u-fraction) and a
+    // value that would leave an element negative (the entered contents
+    // summing to more than 1): false, the composition unchanged and the
+    // reason in the core application's last error.
     bool SetTotalAmountOfElement(int element, double value, bool inWeightPercent, int adjustMode, bool updateTable);
     bool SetTotalAmountOfElementByName(const char* name, double value, bool inWeightPercent, int adjustMode);
     // 1 from the weight percents, 2 from the mole fractions, other: molar mass only.
@@ -393,6 +399,9 @@ public:
 
     // ---- temperature, pressure and system energies ----
 
+    // A temperature (K) or pressure (Pa) that is not above 0 (or not finite)
+    // is refused: the state is left unchanged and the reason is recorded as
+    // the core application's last error. Both return SystemGibbsEnergy.
     double SetTemperature(double T, bool update);
     double SetPressure(double p, bool update);
     bool HasTemperatureOrPressureChanged(double T, double p) const;

@@ -1,7 +1,7 @@
 #include "gibbs/CVXGibbsVariable.h"
 
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 std::optional<double> CVXGibbsVariable::GetValue() const
 {

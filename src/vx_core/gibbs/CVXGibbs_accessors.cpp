@@ -3,8 +3,8 @@
 // para-equilibrium constraints.
 #include "gibbs/CVXGibbs.h"
 
+#include "app/CVX_coreApp.h"
 #include "database/constituent_text.h"
-#include "gibbs/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 
 #include <QByteArrayView>

@@ -3,7 +3,7 @@
 // clearing, thinning and removal.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/for_each_phase.h"
 #include "phase/CVXPhase.h"
 #include "states/window_events.h"

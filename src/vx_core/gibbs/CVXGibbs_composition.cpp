@@ -3,7 +3,7 @@
 // the composition block of the stream form.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 #include "phase/linking_from_stream.h"
 #include "precipitation/CVXPrecipitationDomain.h"
@@ -16,6 +16,7 @@
 #include "kernel_helpers.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,74 @@ double molarMassOf(const myCArray<CVXDBElement>& elements)
     double sum = 0.0;
     for (int j = 0; j < elements.GetSize(); ++j) sum += elements[j].MoleFraction * elements[j].Mass;
     return sum / 1000.0;
+}
+
+// The element amounts of a system, kept so that a refused setting can be
+// undone.
+struct AmountsSnapshot
+{
+    std::vector<double> moleFractions, weightPercents;
+    double molarMass = 0.0;
+    int unit = 0;
+
+    explicit AmountsSnapshot(const CVXGibbs& g) : molarMass(g.MolarMass), unit(g.CompositionUnit)
+    {
+        for (int j = 0; j < g.Elements.GetSize(); ++j) {
+            moleFractions.push_back(g.Elements[j].MoleFraction);
+            weightPercents.push_back(g.Elements[j].WeightPercent);
+        }
+    }
+
+    void RestoreInto(CVXGibbs& g) const
+    {
+        for (int j = 0; j < g.Elements.GetSize(); ++j) {
+            g.Elements[j].MoleFraction = moleFractions[static_cast<size_t>(j)];
+            g.Elements[j].WeightPercent = weightPercents[static_cast<size_t>(j)];
+        }
+        g.MolarMass = molarMass;
+        g.CompositionUnit = unit;
+    }
+};
+
+QByteArray number(double value) { return QByteArray::number(value, 'g', 10); }
+
+// False, with the reason recorded as the last error hosts read.
+bool refuseAmount(const CVXGibbs& g, const QByteArray& reason)
+{
+    if (g.App) g.App->lastError = reason;
+    return false;
+}
+
+// A content must lie in [0, upper]; where the balance sets the reference
+// element (`balanced`), the reference element's own content would be
+// silently replaced, so it is refused.
+bool checkAmountToSet(const CVXGibbs& g, int element, double value, const char* unit, double upper, bool balanced)
+{
+    const char* name = g.Elements[element].Name;
+    if (!std::isfinite(value) || value < 0.0 || value > upper)
+        return refuseAmount(g, QByteArray(unit) + " of " + name + " = " + number(value) + " is outside [0, " +
+                                       number(upper) + "]");
+    if (balanced && element == g.ReferenceElement)
+        return refuseAmount(g, QByteArray(name) + " is the reference element: its content is the balance of the "
+                                                  "others and can not be entered");
+    return true;
+}
+
+// After a setting: no element may be left negative, which happens when the
+// balance element takes up contents summing to more than 1.
+bool amountsNonNegative(const CVXGibbs& g, int element, double value, const char* unit)
+{
+    for (int j = 0; j < g.Elements.GetSize(); ++j) {
+        const CVXDBElement& e = g.Elements[j];
+        // Weight percents: the mole fractions computed from them lose the sign.
+        if (j == g.VacancyIndex || (e.MoleFraction >= -1e-12 && e.WeightPercent >= -1e-10)) continue;
+        const bool weight = e.MoleFraction >= -1e-12;
+        return refuseAmount(g, QByteArray(unit) + " of " + g.Elements[element].Name + " = " + number(value) +
+                                       " makes the contents sum to more than " + (weight ? "100" : "1") + " (" +
+                                       e.Name + " would be " + number(weight ? e.WeightPercent : e.MoleFraction) +
+                                       ")");
+    }
+    return true;
 }
 
 } // namespace
@@ -55,13 +124,18 @@ bool CVXGibbs::SetTotalAmountOfElement(int element, double value, bool inWeightP
 {
     if (!IsValidElementIndex(element)) return false;
     const int n = Elements.GetSize();
+    if (!inWeightPercent && adjustMode == 5) adjustMode = IsSubstitutionalElement(element) ? 1 : 3;
+    const char* unit = inWeightPercent ? "weight percent" : "mole fraction";
+    if (!checkAmountToSet(*this, element, value, unit, inWeightPercent ? 100.0 : 1.0,
+                          inWeightPercent || adjustMode == 1))
+        return false;
+    const AmountsSnapshot before(*this);
     if (inWeightPercent) {
         Elements[element].WeightPercent = value;
         UpdateComposition(1);
         CompositionUnit = WeightPercent;
     } else {
         CompositionUnit = MoleFraction;
-        if (adjustMode == 5) adjustMode = IsSubstitutionalElement(element) ? 1 : 3;
         switch (adjustMode) {
         case 0:
             Elements[element].MoleFraction = value;
@@ -96,6 +170,10 @@ bool CVXGibbs::SetTotalAmountOfElement(int element, double value, bool inWeightP
         default:
             break;
         }
+    }
+    if (!amountsNonNegative(*this, element, value, unit)) {
+        before.RestoreInto(*this);
+        return false;
     }
     if (CompositionTables.GetSize() > 0 && updateTable && ActiveCompositionTable >= 0 &&
         ActiveCompositionTable < CompositionTables.GetSize()) {
@@ -177,6 +255,8 @@ bool CVXGibbs::SetTotalUFractionOfElement(int element, double uFraction, bool up
 {
     if (!IsValidElementIndex(element)) return false;
     const int n = Elements.GetSize();
+    if (!checkAmountToSet(*this, element, uFraction, "u-fraction", 1.0, true)) return false;
+    const AmountsSnapshot before(*this);
     if (IsSubstitutionalElement(element)) {
         double interstitials = 0.0;
         for (int j = 0; j < n; ++j)
@@ -193,6 +273,10 @@ bool CVXGibbs::SetTotalUFractionOfElement(int element, double uFraction, bool up
             for (int j = 0; j < n; ++j) Elements[j].MoleFraction /= sum;
     }
     UpdateComposition(2);
+    if (!amountsNonNegative(*this, element, uFraction, "u-fraction")) {
+        before.RestoreInto(*this);
+        return false;
+    }
     if (CompositionTables.GetSize() > 0 && updateTable && ActiveCompositionTable >= 0 &&
         ActiveCompositionTable < CompositionTables.GetSize()) {
         myCArray<double>& values = CompositionTables[ActiveCompositionTable].Values;
@@ -322,8 +406,17 @@ int CVXGibbs::TakeSelectedElements()
     if (DataMgr) {
         for (int i = 0; i < DataMgr->GetNumElements(); ++i) {
             const CVXDBElement* element = DataMgr->GetElement(i);
-            // The vacancy belongs to every system: phases with vacant sites need it.
-            if (!element->Selected && CompareNoCase(element->Name, "VA") != 0) continue;
+            // The vacancy belongs to every system: phases with vacant sites
+            // need it. Any other element is a component only when a selected
+            // phase can hold it; the electron "/-" never is one.
+            if (CompareNoCase(element->Name, "VA") != 0) {
+                if (!element->Selected) continue;
+                if (element->Name[0] == '/' || !DataMgr->IsElementInSelectedPhase(element->Name)) {
+                    vx::io::print(vx::io::Message, "element ", element->Name,
+                                  " is held by no selected phase and is not a component of the system", vx::io::endl);
+                    continue;
+                }
+            }
             Elements.SetAtGrow(NumSelectedElements++, *element);
         }
     }
@@ -351,8 +444,10 @@ bool CVXGibbs::SetDefaultComposition()
     for (int i = 0; i < n; ++i)
         if (i != VacancyIndex && i != ReferenceElement) SetTotalAmountOfElement(i, 1e-8, false, 1, true);
     const int nonVacancy = n - (IsValidElementIndex(VacancyIndex) ? 1 : 0);
-    if (nonVacancy == 1 && IsValidElementIndex(ReferenceElement))
-        SetTotalAmountOfElement(ReferenceElement, 1.0, false, 1, true);
+    if (nonVacancy == 1 && IsValidElementIndex(ReferenceElement)) {
+        Elements[ReferenceElement].MoleFraction = 1.0;
+        UpdateComposition(2);
+    }
     MolarMass = molarMassOf(Elements);
     return true;
 }

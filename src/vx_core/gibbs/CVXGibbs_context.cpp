@@ -4,9 +4,9 @@
 // evaluation context.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVXNode.h"
-#include "gibbs/CVXNodeGroup.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVXNode.h"
+#include "app/CVXNodeGroup.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXPrecipitationDomain.h"
 

@@ -3,7 +3,7 @@
 // node takes phase states or precipitation domains from another.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/for_each_phase.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXHeatTreatment.h"

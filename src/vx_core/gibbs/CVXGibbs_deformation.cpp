@@ -1,6 +1,6 @@
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/category.h"
 #include "io/print.h"
 #include "phase/CVXPhase.h"

@@ -3,6 +3,8 @@
 // totals, the system's chemical potentials and the driving forces.
 #include "gibbs/CVXGibbs.h"
 
+#include "gibbs/CVX_coreApp.h"
+
 #include "database/CVXDataMgr.h"
 #include "database/TThermFktMgr.h"
 #include "kinetics/CVXKineticsMgr.h"
@@ -32,6 +34,10 @@ bool isActive(const CVXPhase& phase) { return phase.flags & CVXPhase::FlagActive
 
 double CVXGibbs::SetTemperature(double T, bool update)
 {
+    if (!(T > 0.0) || !std::isfinite(T)) {
+        if (App) App->lastError = "temperature " + QByteArray::number(T, 'g', 10) + " K is not above 0 K";
+        return SystemGibbsEnergy;
+    }
     Temperature = T;
     if (!update) return SystemGibbsEnergy;
     LastEvalTemperature = -1.0;
@@ -49,6 +55,10 @@ double CVXGibbs::SetTemperature(double T, bool update)
 
 double CVXGibbs::SetPressure(double p, bool update)
 {
+    if (!(p > 0.0) || !std::isfinite(p)) {
+        if (App) App->lastError = "pressure " + QByteArray::number(p, 'g', 10) + " Pa is not above 0 Pa";
+        return SystemGibbsEnergy;
+    }
     Pressure = p;
     if (update) {
         CalcGibbsEnergies();

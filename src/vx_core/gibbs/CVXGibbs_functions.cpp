@@ -3,7 +3,7 @@
 // a Gibbs system.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 
 #include "database/CVXDataMgr.h"

@@ -2,7 +2,7 @@
 // exported set and get functions reach by code.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "kinetics/CVXKineticAccelerator.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXHeatTreatment.h"

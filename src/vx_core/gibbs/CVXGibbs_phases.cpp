@@ -3,7 +3,7 @@
 // phase.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXPrecipitationDomain.h"
 

@@ -2,7 +2,7 @@
 // loading of a result-buffer line back into the system.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/for_each_phase.h"
 #include "phase/CVXPhase.h"
 

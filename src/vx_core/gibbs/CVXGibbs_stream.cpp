@@ -14,7 +14,7 @@
 #include "expr/CVXGlobalTable.h"
 #include "expr/record_stream.h"
 #include "gibbs/optional_chunk.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/for_each_phase.h"
 #include "mse/SimpleMse.h"
 #include "phase/CVXPhase.h"

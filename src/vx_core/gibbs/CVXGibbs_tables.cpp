@@ -2,7 +2,7 @@
 // creation and removal.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "expr/CVXGlobalArray.h"
 #include "expr/CVXGlobalTable.h"

@@ -2,7 +2,7 @@
 // variables that expressions ask of the default system before any other name.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "legacy/last_bc_index.h"
 
 #include "io/category.h"

@@ -1,6 +1,6 @@
 #include "gibbs/CompositionDependencyModel.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "kernel_helpers.h"
 

@@ -1,6 +1,5 @@
 #include "io/print.h"
 
-#include "gibbs/CVX_coreApp.h"
 #include "io/category.h"
 #include "legacy/script_nesting_level.h"
 
@@ -24,6 +23,10 @@ struct RepeatState
     int count = 0;
 };
 
+// Constant-initialised, so a message printed by another static initialiser
+// finds it valid.
+constinit std::atomic<MessageCounter> messageCounter{nullptr};
+
 RepeatState& repeatState()
 {
     static RepeatState* const state = new RepeatState;
@@ -32,20 +35,11 @@ RepeatState& repeatState()
 
 } // namespace
 
+void setMessageCounter(MessageCounter count) { messageCounter.store(count, std::memory_order_release); }
+
 void countMessage(std::uint64_t category)
 {
-    switch (category) {
-    case CalcWarning:
-    case LogCalcWarning:
-        CVX_coreApp::instance().incrementWarningCount();
-        break;
-    case CalcError:
-    case LogCalcError:
-        CVX_coreApp::instance().incrementErrorCount();
-        break;
-    default:
-        break;
-    }
+    if (const MessageCounter count = messageCounter.load(std::memory_order_acquire)) count(category);
 }
 
 namespace detail {

@@ -27,9 +27,12 @@ namespace vx::io {
 // std::cerr. Off at load; the host switches it (VXC_EnableStdOut and friends).
 extern std::atomic<bool> echoEnabled;
 
-// Adds 1 to the core application's warning count for CalcWarning and
-// LogCalcWarning, to its error count for CalcError and LogCalcError, and emits
-// the matching signal in the calling thread. Any other value counts nothing.
+// The application counts messages (the core application: calculation warnings
+// and errors, emitting its signals in the calling thread) through a hook it
+// installs at load; null removes it. Print calls countMessage for every
+// message, which passes the category to the hook, if any.
+using MessageCounter = void (*)(std::uint64_t category);
+void setMessageCounter(MessageCounter count);
 void countMessage(std::uint64_t category);
 
 namespace detail {

@@ -7,7 +7,7 @@
 #include "parser/Coline.h"
 #include "parser/ParseResult.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/category.h"
 #include "io/print.h"
 

@@ -8,8 +8,7 @@
 
 #include "gibbs/CVXGibbs.h"
 #include "numerics/CVXSolverWorkArea.h"
-#include "gibbs/CVX_coreApp.h"
-#include "gibbs/stop_confirmation.h"
+#include "app/app_services.h"
 #include "phase/site_fraction_step.h"
 
 #include "api/vx_core.h"
@@ -283,7 +282,7 @@ int CVXPhase::SFNewtonCallback(VXS_Result* result)
     case VXS_REQUEST_ITERATION_LIMIT:
     case VXS_REQUEST_BEFORE_SOLVE: return 1;
     default:
-        if (vx::gibbs::IsStopConfirmed()) {
+        if (vx::app::isStopConfirmed()) {
             result->code = VXS_STATUS_USER_BREAK;
             return 0;
         }
@@ -291,7 +290,7 @@ int CVXPhase::SFNewtonCallback(VXS_Result* result)
             char text[200];
             std::snprintf(text, sizeof text, "its %ld, fv: %g %d/%d", static_cast<long>(result->iterations),
                           result->residualNorm, result->n, n);
-            CVX_coreApp::instance().ShowStatusString(text);
+            vx::app::showStatusText(text);
         }
         return 1;
     }
@@ -335,7 +334,7 @@ int CVXPhase::SetSFWithChemPot(std::uint32_t flags)
         for (int s = 0; s < GetNumSublattices(); ++s) constituents += NumConstituentsOn[s];
         if (constituents == GetNumSublattices()) {
             saved.Restore();
-            return vx::gibbs::IsStopConfirmed() ? VXS_STATUS_USER_BREAK : 0;
+            return vx::app::isStopConfirmed() ? VXS_STATUS_USER_BREAK : 0;
         }
 
         // The phase, held at zero amount, against the reference phase alone

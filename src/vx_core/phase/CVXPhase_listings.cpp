@@ -6,7 +6,7 @@
 #include "database/CVXNeuralNetworkAliases.h"
 #include "database/TThermFktMgr.h"
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/app_services.h"
 
 #include "scoped_c_locale.h"
 
@@ -190,9 +190,8 @@ void CVXPhase::ListStatus(CVXString& out, int options)
             return;
         }
         const double amount = (options & 0x400) ? f * 100.0 : f;
-        CVX_coreApp& app = CVX_coreApp::instance();
-        if (options & 0x100) app.ReportError("weight scale for phases not yet supported");
-        if (options & 0x200) app.ReportError("volume scale for phases not yet supported");
+        if (options & 0x100) vx::app::reportError("weight scale for phases not yet supported");
+        if (options & 0x200) vx::app::reportError("volume scale for phases not yet supported");
         if (options & 0x1000)
             out.AppendFormat("#### /%s/ u-moles: %g, gm: %g\n", name.constData(), PhaseFraction, gm);
         else

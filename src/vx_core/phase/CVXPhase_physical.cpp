@@ -7,7 +7,7 @@
 #include "database/TThermFkt.h"
 #include "database/TThermFktMgr.h"
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/app_services.h"
 
 #include <cmath>
 #include <memory>
@@ -33,7 +33,7 @@ void DeleteManagers(myCArray<TThermFktMgr*>& managers)
 CVXPhase* FindInDefaultSystem(const QString& name)
 {
     CVXPhase* found = nullptr;
-    for (CVXPhase* p = CVX_coreApp::instance().defaultGibbs.GetFirstPhase().unchecked(); p; p = p->Next.unchecked())
+    for (CVXPhase* p = vx::app::defaultSystem().GetFirstPhase().unchecked(); p; p = p->Next.unchecked())
         if (p->GetName(0) == name) found = p;
     return found;
 }
@@ -373,7 +373,7 @@ namespace {
 // text, a missing one leaves the expression as it is.
 void ReadExpression(CVXFunction& expression, CVXGibbs* gibbs, const QByteArray& path, const char* key)
 {
-    std::unique_ptr<char[]> text(CVX_coreApp::instance().GetDefaultValue(path.constData(), key));
+    std::unique_ptr<char[]> text(vx::app::defaultValue(path.constData(), key));
     if (text) expression.SetFuncDesc(text.get(), gibbs, false, true);
 }
 
@@ -432,7 +432,7 @@ bool CVXPhase::ReadDefaultParameters()
     }
     if (KinMgr.elementFactorValues[0].empty()) KinMgr.ResetElementFactors(n);
 
-    std::unique_ptr<char[]> exponent(CVX_coreApp::instance().GetDefaultValue("debug", "binder_staufer_exponent"));
+    std::unique_ptr<char[]> exponent(vx::app::defaultValue("debug", "binder_staufer_exponent"));
     KinMgr.expressions[L::BinderStauferExponent].SetFuncDesc(exponent ? exponent.get() : "-4/3", Gibbs, false, true);
 
     for (int k = 0; k < 6; ++k) {

@@ -7,7 +7,7 @@
 #include "database/TThermFktMgr.h"
 #include "database/constituent_text.h"
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/app_services.h"
 #include "phase/linking_from_stream.h"
 #include "precipitation/CVXPrecipitationDomain.h"
 
@@ -338,7 +338,7 @@ int CVXPhase::SetupPhase(int /*start*/)
         }
         return result;
     } catch (const std::exception&) {
-        CVX_coreApp::instance().ReportError("VantrelKernel: generel exception caught in \nfunction CVXPhase::SetupPhase(void)");
+        vx::app::reportError("VantrelKernel: generel exception caught in \nfunction CVXPhase::SetupPhase(void)");
         return 0;
     }
 }

@@ -4,7 +4,7 @@
 
 #include "expr/record_stream.h"
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "ChunkedDataStream.h"
 

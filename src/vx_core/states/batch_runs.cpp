@@ -2,7 +2,7 @@
 // ranges, each point with a result buffer or calculation state of its own.
 #include "states/batch_runs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "api/vx_core.h"
 #include "expr/CVXCalcVariableCatalogue.h"

@@ -4,7 +4,7 @@
 #include "gibbs/CVXGibbs.h"
 
 #include "api/vx_core.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "states/export_line_format.h"
 #include "states/temporary_state.h"
 

@@ -1,7 +1,7 @@
 #include "commands/command_guards.h"
 
 #include "api/vx_core.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "parser/Coline.h"
 #include "parser/Command.h"
 #include "parser/Context.h"

@@ -1,7 +1,7 @@
 #include "engine_commands.h"
 
 #include "api/vx_core.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/buffer_sink.h"
 #include "io/category.h"
 #include "io/print.h"

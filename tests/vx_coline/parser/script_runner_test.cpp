@@ -1,6 +1,6 @@
 #include "engine_commands.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/category.h"
 #include "legacy/CVXCommandLine.h"
 #include "legacy/interpreter_flags.h"

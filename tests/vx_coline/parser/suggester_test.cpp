@@ -6,7 +6,7 @@
 
 #include "api/vx_core.h"
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "parser/Coline.h"
 #include "parser/TypeVerifiers.h"
 #include "parser/Variable.h"

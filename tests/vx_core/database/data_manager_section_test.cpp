@@ -6,7 +6,7 @@
 #include "crypto/SingleKey.h"
 #include "crypto/encipher.h"
 #include "database/CVXDataMgr.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 
 #include "ChunkedDataStream.h"
@@ -86,6 +86,7 @@ protected:
         EXPECT_TRUE(Mgr().OpenDatabaseFile(path, kThermo)) << printed_.All();
         for (int i = 0; i < Mgr().GetNumElements(); ++i) Mgr().SelectElement(i, true);
         Mgr().SetDefaultReferenceElement("FE");
+        for (int i = 0; i < Mgr().GetNumPhases(); ++i) Mgr().GetPhase(i)->Selected = 1;
         Mgr().SetPhaseSelected("GRAPHITE", false);
         EXPECT_TRUE(Mgr().DoOpenReadFile(kThermo, 0)) << printed_.All();
         return path;

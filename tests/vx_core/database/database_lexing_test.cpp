@@ -120,8 +120,9 @@ TEST_F(DatabaseStatements, VariantsOfRealFilesRead)
     EXPECT_DOUBLE_EQ(ghser->UpperLimit(), 5000.0);
     ASSERT_TRUE(manager_.GetParameterManager(CVXDataMgr::Thermodynamic, "FCC_A1"));
     EXPECT_EQ(manager_.GetParameterManager(CVXDataMgr::Thermodynamic, "FCC_A1")->GetSize(), 1);
-    EXPECT_TRUE(manager_.GetElement(manager_.GetElementIndex("VA"))->Selected);
-    EXPECT_FALSE(manager_.GetElement(manager_.GetElementIndex("AL"))->Selected);
+    // The default command is read but selects nothing: an open selects no element.
+    EXPECT_EQ(manager_.GetNumElements(true), 0);
+    EXPECT_EQ(manager_.GetNumPhases(true), 0);
 }
 
 struct FaultCase

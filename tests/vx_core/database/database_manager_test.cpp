@@ -144,7 +144,7 @@ TEST_F(DatabaseManager, SelectionChangesAskForAReload)
     ASSERT_TRUE(manager_.SelectElement(manager_.GetElementIndex("NI"), true));
     EXPECT_TRUE(manager_.CheckDBReload());
     manager_.RememberSelectionAtRead();
-    ASSERT_TRUE(manager_.SetPhaseSelected("FCC_A1", false));
+    ASSERT_TRUE(manager_.SetPhaseSelected("FCC_A1", true));
     EXPECT_TRUE(manager_.CheckDBReload());
     EXPECT_FALSE(manager_.SelectElement(99, true));
 }

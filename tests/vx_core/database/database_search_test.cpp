@@ -4,7 +4,7 @@
 
 #include "database/CVXDataMgr.h"
 #include "database/database_search.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "common/environment.h"
 #include "common/user_data_directory.h"

@@ -103,13 +103,13 @@ TEST_F(DatabaseStructure, SelectionAndPossibility)
                                                       "DEFAULT_COMMAND DEF_SYS_EL VA !\n"
                                                       "DEFAULT_COMMAND REJECT_PHASE CORUNDUM !\n"))
         << printed_.All();
-    // Elements start unselected but the system elements; phases selected but
-    // the rejected ones.
-    EXPECT_EQ(manager_.GetNumElements(true), 1);
-    EXPECT_TRUE(manager_.GetElement(manager_.GetElementIndex("VA"))->Selected);
-    EXPECT_TRUE(Phase("FCC_A1").Selected);
-    EXPECT_FALSE(Phase("CORUNDUM").Selected);
+    // Nothing starts selected, whatever the default commands say; the
+    // rejected phase can still be chosen.
+    EXPECT_EQ(manager_.GetNumElements(true), 0);
+    EXPECT_EQ(manager_.GetNumPhases(true), 0);
+    EXPECT_TRUE(manager_.SetPhaseSelected("CORUNDUM", true));
 
+    // The vacancy counts as selected; the other sublattice needs AL or NI.
     EXPECT_FALSE(manager_.IsPhasePossible("FCC_A1"));
     Select({"AL", "NI"});
     EXPECT_TRUE(manager_.IsPhasePossible("FCC_A1"));
@@ -137,7 +137,8 @@ TEST_F(DatabaseStructure, FindingPhasesByName)
     EXPECT_EQ(manager_.FindDBPhase("FCC", false), -1);                 // two phases begin so
     EXPECT_EQ(manager_.FindDBPhase("BCC", false), manager_.FindDBPhase("BCC_A2", false)); // a unique prefix
     EXPECT_EQ(manager_.FindDBPhase("HCP", false), -1);
-    ASSERT_TRUE(manager_.SetPhaseSelected("fcc_l12", false));
+    EXPECT_EQ(manager_.FindDBPhase("FCC_A1", true), -1); // nothing is selected at open
+    ASSERT_TRUE(manager_.SetPhaseSelected("fcc_a1", true));
     EXPECT_EQ(manager_.FindDBPhase("FCC", true), fcc); // only selected phases count
     EXPECT_EQ(manager_.FindDBPhase("FCC_L12", true), -1);
     EXPECT_FALSE(manager_.SetPhaseSelected("FCC", true)); // exact names only

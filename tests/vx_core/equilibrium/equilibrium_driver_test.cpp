@@ -5,7 +5,7 @@
 #include "ideal_fixtures.h"
 
 #include "api/vx_core.h"
-#include "gibbs/calculation_activity.h"
+#include "app/calculation_activity.h"
 
 #include <QObject>
 #include <QRegularExpression>
@@ -156,7 +156,7 @@ std::vector<std::pair<std::string, bool>>& StatusLines()
 
 void RecordStatus(const char* text, bool force)
 {
-    EXPECT_TRUE(vx::gibbs::IsCalculationRunning());
+    EXPECT_TRUE(vx::app::IsCalculationRunning());
     StatusLines().emplace_back(text, force);
 }
 
@@ -196,7 +196,7 @@ TEST_F(IdealLens, ProgressLinesGoToTheStatusLine)
             << flags;
     }
     App().SetStatusHook(nullptr);
-    EXPECT_FALSE(vx::gibbs::IsCalculationRunning());
+    EXPECT_FALSE(vx::app::IsCalculationRunning());
 }
 
 // ---- bookkeeping ----
@@ -208,7 +208,7 @@ TEST_F(GibbsTest, UnlinkedSystemFailsWithOneSignal)
     EXPECT_EQ(done.count, 1);
     EXPECT_EQ(Gibbs().CalcStatus, 1);
     EXPECT_EQ(printed_.In(vx::io::Error), "*** error *** Gibbs system not linked\n");
-    EXPECT_FALSE(vx::gibbs::IsCalculationRunning());
+    EXPECT_FALSE(vx::app::IsCalculationRunning());
 }
 
 TEST_F(IdealLens, AllPhasesSuspendedIsTheTrivialEquilibrium)
@@ -264,13 +264,13 @@ TEST_F(IdealLens, NumericalJacobianConvergesToTheLooserTolerance)
 
 TEST_F(IdealLens, StopBeforeTheRunIsAUserBreak)
 {
-    vx::gibbs::ClearLastEquilibriumError();
+    vx::app::ClearLastEquilibriumError();
     App().SetStopRequested(true);
     DoneCounter done(Gibbs());
     EXPECT_EQ(Gibbs().RunEquilibrium(kNormal), 5);
     EXPECT_EQ(done.count, 1);
     EXPECT_EQ(printed_.In(vx::io::CalcError), "*** Error ***: *** User Break ***\n");
-    const vx::gibbs::EquilibriumError error = vx::gibbs::GetLastEquilibriumError();
+    const vx::app::EquilibriumError error = vx::app::GetLastEquilibriumError();
     EXPECT_EQ(error.status, 5);
     EXPECT_EQ(error.text, "*** User Break ***");
     App().SetStopRequested(false);
@@ -284,13 +284,13 @@ TEST_F(IdealLens, ExhaustedIterationsAreAReportedFailure)
 {
     char text[1000];
     VXS_GetSolverErrorText(VXS_STATUS_ITERATION_LIMIT, text, sizeof text);
-    vx::gibbs::ClearLastEquilibriumError();
+    vx::app::ClearLastEquilibriumError();
     Gibbs().IterationLimit = 1;
     EXPECT_EQ(Gibbs().CalcEquilibrium(1, 0x100 | kNormal), VXS_STATUS_ITERATION_LIMIT);
     EXPECT_EQ(printed_.In(vx::io::CalcError), std::string("*** Error ***: ") + text + "\n");
     EXPECT_EQ(printed_.All().find("- OK -"), std::string::npos);
-    EXPECT_EQ(vx::gibbs::GetLastEquilibriumError().status, VXS_STATUS_ITERATION_LIMIT);
-    EXPECT_EQ(vx::gibbs::GetLastEquilibriumError().text, text);
+    EXPECT_EQ(vx::app::GetLastEquilibriumError().status, VXS_STATUS_ITERATION_LIMIT);
+    EXPECT_EQ(vx::app::GetLastEquilibriumError().text, text);
 
     // Allowed once, the doubled limit is still far too small; a sensible
     // limit converges.

@@ -6,7 +6,7 @@
 #include "ideal_fixtures.h"
 
 #include "api/vx_core.h"
-#include "gibbs/calculation_activity.h"
+#include "app/calculation_activity.h"
 
 #include <QString>
 
@@ -541,7 +541,7 @@ protected:
     void TearDown() override
     {
         App().SetStatusHook(nullptr);
-        vx::gibbs::SetSingleStepWait(nullptr);
+        vx::app::SetSingleStepWait(nullptr);
         App().SetFlag(0x400000, false);
         HostHooks::onStatus = nullptr;
         HostHooks::onPoll = nullptr;
@@ -565,7 +565,7 @@ TEST_F(StepHookTest, FailedStepsHalveTheWidthAndConvergedOnesDoubleIt)
         if (failing > 0 && --failing == 0) Gibbs().IterationLimit = 150;
     };
     App().SetStatusHook(&HostHooks::Status);
-    vx::gibbs::SetSingleStepWait(&HostHooks::Poll);
+    vx::app::SetSingleStepWait(&HostHooks::Poll);
     App().SetFlag(0x400000, true);
     ASSERT_EQ(Step(1, 700.0, 800.0, 50.0), 1) << printed_.All();
     const std::string out = printed_.In(vx::io::Message);

@@ -3,9 +3,9 @@
 // functions, tables and arrays, and heat treatments taken over by name.
 #include "gibbs_fixture.h"
 
-#include "gibbs/CVXNode.h"
-#include "gibbs/CVXNodeGroup.h"
-#include "gibbs/CVXNodeMgr.h"
+#include "app/CVXNode.h"
+#include "app/CVXNodeGroup.h"
+#include "app/CVXNodeMgr.h"
 #include "precipitation/CVXHeatTreatment.h"
 #include "precipitation/CVXPrecipitationDomain.h"
 

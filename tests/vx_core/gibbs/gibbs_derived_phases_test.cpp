@@ -335,6 +335,7 @@ TEST_P(DatabaseCompositionSets, AreCreatedOnlyWithTheSwitch)
     CVXDataMgr& data = App().dataMgr;
     ASSERT_TRUE(data.OpenDatabaseFile(FeCFixture(), CVXDataMgr::Thermodynamic));
     for (int i = 0; i < data.GetNumElements(); ++i) data.SelectElement(i, true);
+    for (int i = 0; i < data.GetNumPhases(); ++i) data.GetPhase(i)->Selected = 1;
     data.SetDefaultReferenceElement("FE");
     printed_.Clear();
     ASSERT_TRUE(data.DoOpenReadFile(CVXDataMgr::Thermodynamic, withSets));

@@ -4,7 +4,7 @@
 #include "defaults/ItemModel.h"
 #include "defaults/ModelDataCategory.h"
 #include "defaults/Serializer.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/buffer_sink.h"
 #include "io/category.h"
 #include "io/sink_manager.h"
@@ -83,9 +83,11 @@ protected:
     static CVXGibbs& Gibbs() { return App().defaultGibbs; }
 
     // Opens the database file, selects the named elements (all when none are
-    // named) and reads it into the default system. The reference element is
-    // chosen first when given.
-    bool Read(const QString& path, std::vector<const char*> elements = {}, const char* reference = nullptr)
+    // named) and the named phases (every phase of the database when none are
+    // named: an open selects nothing) and reads it into the default system.
+    // The reference element is chosen first when given.
+    bool Read(const QString& path, std::vector<const char*> elements = {}, const char* reference = nullptr,
+              std::vector<const char*> phases = {})
     {
         CVXDataMgr& data = App().dataMgr;
         if (!data.OpenDatabaseFile(path, CVXDataMgr::Thermodynamic)) return false;
@@ -93,6 +95,11 @@ protected:
             bool selected = elements.empty();
             for (const char* name : elements) selected = selected || CompareNoCase(data.GetElement(i)->Name, name) == 0;
             data.SelectElement(i, selected);
+        }
+        for (int i = 0; i < data.GetNumPhases(); ++i) {
+            bool selected = phases.empty();
+            for (const char* name : phases) selected = selected || CompareNoCase(data.GetPhase(i)->Name, name) == 0;
+            data.GetPhase(i)->Selected = selected ? 1 : 0;
         }
         if (reference) data.SetDefaultReferenceElement(reference);
         return data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 0);

@@ -6,9 +6,9 @@
 #include "ChunkedDataStream.h"
 #include "expr/CVXGlobalArray.h"
 #include "expr/CVXGlobalTable.h"
-#include "gibbs/CVXNode.h"
-#include "gibbs/CVXNodeGroup.h"
-#include "gibbs/CVXNodeMgr.h"
+#include "app/CVXNode.h"
+#include "app/CVXNodeGroup.h"
+#include "app/CVXNodeMgr.h"
 #include "mse/SimpleMse.h"
 #include "precipitation/CVXHeatTreatment.h"
 

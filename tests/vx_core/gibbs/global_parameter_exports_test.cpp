@@ -4,9 +4,9 @@
 #include "gibbs_fixture.h"
 
 #include "api/vx_core.h"
-#include "gibbs/CVXNode.h"
-#include "gibbs/CVXNodeGroup.h"
-#include "gibbs/CVXNodeMgr.h"
+#include "app/CVXNode.h"
+#include "app/CVXNodeGroup.h"
+#include "app/CVXNodeMgr.h"
 #include "precipitation/CVXHeatTreatment.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // phase selection, the reload check and range-checked database records.
 #include "export_fixture.h"
 
-#include "gibbs/CVXNode.h"
+#include "app/CVXNode.h"
 
 #include <QObject>
 

@@ -5,9 +5,9 @@
 
 #include "api/phase_name_string.h"
 #include "api/vx_core.h"
-#include "gibbs/CVXNode.h"
-#include "gibbs/CVXNodeGroup.h"
-#include "gibbs/CVXNodeMgr.h"
+#include "app/CVXNode.h"
+#include "app/CVXNodeGroup.h"
+#include "app/CVXNodeMgr.h"
 
 #include <functional>
 #include <string>

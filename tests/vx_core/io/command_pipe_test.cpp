@@ -1,7 +1,7 @@
 #include "io/command_pipe.h"
 
 #include "common/exceptions.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/buffer_sink.h"
 #include "io/category.h"
 #include "io/function_sink.h"

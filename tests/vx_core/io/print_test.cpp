@@ -1,4 +1,4 @@
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/buffer_sink.h"
 #include "io/category.h"
 #include "io/print.h"

@@ -1,6 +1,6 @@
 #include "io/buffer_sink.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/category.h"
 #include "io/print.h"
 #include "legacy/script_nesting_level.h"

@@ -4,7 +4,7 @@
 // coefficient of an ideal solution is Darken's x_A D*_B + x_B D*_A.
 #include "linked_phase_fixture.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include <QTemporaryDir>
 

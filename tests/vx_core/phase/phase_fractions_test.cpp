@@ -163,6 +163,8 @@ TEST_F(PhaseTest, InitAmountByStatus)
     gibbs_.Elements[El("NI")].MoleFraction = 0.9;
     gibbs_.Elements[El("AL")].MoleFraction = 0.08;
     gibbs_.Elements[El("C")].MoleFraction = 0.02;
+    // Only a phase selected in the database gets a start amount.
+    ASSERT_TRUE(data_.SetPhaseSelected("A1", true));
     auto phase = MakeNumbered(DatabaseRecord("A1"));
 
     phase->flags = CVXPhase::FlagActive | CVXPhase::FlagMatrix;

@@ -1,6 +1,6 @@
 #include "phase_fixture.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include "../gibbs/gibbs_fixture.h"
 
-#include "gibbs/stop_confirmation.h"
+#include "app/stop_confirmation.h"
 
 #include "api/vx_core.h"
 
@@ -285,11 +285,11 @@ TEST_F(SinglePhaseSolve, DeclinedStopLetsTheRunFinish)
     CVXPhase& l12 = Phase("L12_FCC");
     ASSERT_EQ(l12.SetComp(Composition(g, {{"AL", 0.2}, {"CR", 0.08}, {"NI", 0.72}}), 0), 0);
     UsePotentialsOf(g, l12);
-    vx::gibbs::SetStopConfirmation([] { return false; });
+    vx::app::SetStopConfirmation([] { return false; });
     App().SetStopRequested(true);
     EXPECT_EQ(l12.SetSFWithChemPot(0), 0);
     EXPECT_FALSE(App().IsStopRequested());
-    vx::gibbs::SetStopConfirmation(nullptr);
+    vx::app::SetStopConfirmation(nullptr);
 }
 
 // Normalising a composition whose solutes sum to just below 1 caps them at

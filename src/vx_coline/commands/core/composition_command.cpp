@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 namespace coline2::command {
 
 namespace {
@@ -71,6 +73,14 @@ void enterComposition(Coline*, Command* command, QStringList&, Context&)
                             "mole-percent, weight-fraction, weight-percent, u-fraction, u-percent.")
                      .arg(name, type));
 
+    // Every pair is read and checked for a known element and a number first.
+    struct Entry
+    {
+        int element;
+        double value;
+        QString text; // as typed, for the message
+    };
+    std::vector<Entry> entries;
     for (qsizetype i = 0; i + 2 < tokens.size(); i += 3) {
         const QString& elementText = tokens.at(i);
         const int element = VXC_GetElementIndex(elementText.toUpper().toUtf8().constData());
@@ -79,22 +89,45 @@ void enterComposition(Coline*, Command* command, QStringList&, Context&)
         double value = 0.0;
         if (!VXC_GetCalcVariable(valueText.toUtf8().constData(), &value, false, true))
             fail(QStringLiteral("Can not execute %1! Error: Value '%2' can't be interpreted!").arg(name, valueText));
-        value /= unit->divisor;
-        int mode = 1;
-        VXC_GetGlobalParameter(kAdjustmentMode, &mode);
-        switch (unit->type) {
-        case UFraction:
-            VXC_SetTotalUFractionOfElement(element, value, mode);
-            break;
-        case WeightPercent:
-            VXC_SetTotalAmountOfElement(element, value * 100.0, 1, mode);
-            break;
-        case MoleFraction:
-            VXC_SetTotalAmountOfElement(element, value, 0, mode);
-            break;
-        }
-        VXC_SetGlobalParameter(kInputTypeParameter, unit->type);
+        entries.push_back({element, value / unit->divisor, elementText + tokens.at(i + 1) + valueText});
     }
+
+    // The engine refuses a value outside its range, a content of the
+    // reference element and contents summing to more than 1. A content that
+    // only fits once another entered one has gone down is tried again after
+    // the others; whatever is left refused undoes the whole entry.
+    int mode = 1;
+    VXC_GetGlobalParameter(kAdjustmentMode, &mode);
+    int inputType = 0;
+    VXC_GetGlobalParameter(kInputTypeParameter, &inputType);
+    std::vector<double> before(static_cast<size_t>(VXC_GetNumElements()));
+    VXC_GetGlobalCompositionIntoArray(before.data());
+    auto set = [&](const Entry& entry) {
+        switch (unit->type) {
+        case UFraction: return VXC_SetTotalUFractionOfElement(entry.element, entry.value, mode);
+        case WeightPercent: return VXC_SetTotalAmountOfElement(entry.element, entry.value * 100.0, 1, mode);
+        case MoleFraction: break;
+        }
+        return VXC_SetTotalAmountOfElement(entry.element, entry.value, 0, mode);
+    };
+    std::vector<Entry> pending = entries;
+    bool changed = false;
+    while (!pending.empty()) {
+        std::vector<Entry> refused;
+        for (const Entry& entry : pending)
+            if (!set(entry)) refused.push_back(entry);
+        changed = changed || refused.size() < pending.size();
+        if (refused.size() == pending.size()) {
+            // The first refused pair gives the reason.
+            set(refused.front());
+            if (changed) VXC_SetGlobalCompositionFromArray(before.data());
+            VXC_SetGlobalParameter(kInputTypeParameter, inputType);
+            fail(QStringLiteral("Can not execute %1! Error: '%2' refused: %3; composition unchanged!")
+                         .arg(name, refused.front().text, QString::fromUtf8(VXC_GetLastError())));
+        }
+        pending = std::move(refused);
+    }
+    if (!entries.empty()) VXC_SetGlobalParameter(kInputTypeParameter, unit->type);
     VXC_SaveDefaultComposition();
 }
 

@@ -51,12 +51,21 @@ double evaluatedValue(const Command& command, const char* variableName, const ch
     return value;
 }
 
+// The command fails with the reason the engine recorded for refusing a value.
+[[noreturn]] void failWithEngineReason(const Command& command)
+{
+    failCommand(command, (", " + QByteArray(VXC_GetLastError()) + "!").constData());
+}
+
 template <TemperatureUnit unit>
 void setTemperature(Coline*, Command* command, QStringList&, Context&)
 {
     requireFlag(*command, kSystemLinked, ", Gibbs system not linked");
     const double value = evaluatedValue(*command, "temperature", ", Invalid expression!");
-    VXC_SetTemperature(toKelvin(unit, value), 1);
+    const double kelvin = toKelvin(unit, value);
+    VXC_SetTemperature(kelvin, 1);
+    // The engine refuses a temperature not above 0 K and keeps the old one.
+    if (VXC_GetBaseTemperature() != kelvin) failWithEngineReason(*command);
 }
 
 void setPressureBody(Coline*, Command* command, QStringList&, Context&)
@@ -65,6 +74,7 @@ void setPressureBody(Coline*, Command* command, QStringList&, Context&)
     // The misspelt reason is the command's established message text.
     const double value = evaluatedValue(*command, "pressure", ", Invalid argumrnt!");
     VXC_SetPressure(value, 1);
+    if (VXC_GetPressure() != value) failWithEngineReason(*command);
 }
 
 std::shared_ptr<Command> valueCommand(const char* name, const char* variableName, const ValueSuggester& suggester,

@@ -6,7 +6,7 @@
 #include "api/vx_core.h"
 #include "defaults/ModelDataCategory.h"
 #include "defaults/ModelDataVariable.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/category.h"
 #include "io/print.h"
 #include "io/sink.h"

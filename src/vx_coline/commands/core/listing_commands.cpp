@@ -3,7 +3,7 @@
 #include "commands/core/command_support.h"
 
 #include "api/vx_core.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "io/category.h"
 #include "io/sink.h"
 #include "parser/Command.h"

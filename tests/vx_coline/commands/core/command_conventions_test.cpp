@@ -5,7 +5,7 @@
 #include "api/vx_core.h"
 #include "commands/core/command_support.h"
 #include "commands/core/shared_suggesters.h"
-#include "gibbs/CVXNode.h"
+#include "app/CVXNode.h"
 #include "parser/Context.h"
 #include "parser/ParsingException.h"
 #include "parser/Variable.h"

@@ -112,6 +112,79 @@ TEST_F(CompositionCommand, AFailingCompositionSetsNothingBeforeTheFault)
     }
 }
 
+// Contents outside their range, summing to more than 1 or given for the
+// reference element are refused with the value named, and nothing changes:
+// neither the contents entered before the bad one on the same line nor the
+// input type, temperature or pressure.
+TEST_F(CompositionCommand, ImpossibleContentsAreRefusedAndChangeNothing)
+{
+    // A is the reference element; B and C are the other two.
+    ASSERT_TRUE(Read(QStringLiteral(VX_TESTS_DIR "/vx_core/solver/fixtures/ternary_interstitial.tdb"), {"A", "B", "C"},
+                     "A"))
+        << printed_.All();
+    ASSERT_EQ(Run(QStringLiteral("enter-composition mole-fraction \"b=0.2 c=0.1\"")), QString());
+    struct State
+    {
+        std::vector<double> x, w;
+        int inputType;
+        double T, p;
+        bool operator==(const State&) const = default;
+    };
+    const auto state = [] {
+        State s{{}, {}, InputType(), VXC_GetTemperature(), VXC_GetPressure()};
+        for (int i = 0; i < VXC_GetNumElements(); ++i) {
+            s.x.push_back(Gibbs().Elements[i].MoleFraction);
+            s.w.push_back(Gibbs().Elements[i].WeightPercent);
+        }
+        return s;
+    };
+    const State before = state();
+    struct Case
+    {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+            {"mole-percent \"b=150\"", "'b=150' refused: mole fraction of B = 1.5 is outside [0, 1]"},
+            {"mole-percent \"b=-5\"", "'b=-5' refused: mole fraction of B = -0.05 is outside [0, 1]"},
+            {"weight-percent \"c=120\"", "'c=120' refused: weight percent of C = 120 is outside [0, 100]"},
+            {"weight-fraction \"c=-0.1\"", "'c=-0.1' refused: weight percent of C = -10 is outside [0, 100]"},
+            {"u-fraction \"b=1.5\"", "'b=1.5' refused: u-fraction of B = 1.5 is outside [0, 1]"},
+            {"mole-fraction \"b=0.6 c=0.5\"",
+             "'c=0.5' refused: mole fraction of C = 0.5 makes the contents sum to more than 1 (A would be -0.1)"},
+            {"weight-percent \"b=60 c=50\"",
+             "'c=50' refused: weight percent of C = 50 makes the contents sum to more than 100 (A would be -10)"},
+            {"mole-fraction \"a=0.5\"", "'a=0.5' refused: A is the reference element: its content is the balance "
+                                        "of the others and can not be entered"},
+            {"mole-fraction \"b=0.3 a=0.5\"", "'a=0.5' refused: A is the reference element: its content is the "
+                                              "balance of the others and can not be entered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Run(QStringLiteral("enter-composition ") + QString::fromUtf8(c.line)).toStdString(),
+                  "Can not execute enter-composition! Error: " + std::string(c.reason) + "; composition unchanged!");
+        EXPECT_TRUE(state() == before);
+    }
+
+    // The exported setters refuse the same values and say why.
+    EXPECT_FALSE(VXC_SetTotalAmountOfElement(VXC_GetElementIndex("B"), 1.2, 0, 1));
+    EXPECT_STREQ(VXC_GetLastError(), "mole fraction of B = 1.2 is outside [0, 1]");
+    EXPECT_FALSE(VXC_SetTotalAmountOfElement(VXC_GetElementIndex("C"), 0.9, 0, 1));
+    EXPECT_STREQ(VXC_GetLastError(), "mole fraction of C = 0.9 makes the contents sum to more than 1 (A would be -0.1)");
+    VXC_SetTemperature(-50.0, 1);
+    EXPECT_STREQ(VXC_GetLastError(), "temperature -50 K is not above 0 K");
+    VXC_SetPressure(0.0, 1);
+    EXPECT_STREQ(VXC_GetLastError(), "pressure 0 Pa is not above 0 Pa");
+    EXPECT_TRUE(state() == before);
+
+    // A content that fits only once another one on the line has gone down is
+    // taken: the line as a whole is possible.
+    EXPECT_EQ(Run(QStringLiteral("enter-composition mole-fraction \"c=0.85 b=0.1\"")), QString());
+    EXPECT_NEAR(MoleFraction("C"), 0.85, 1e-15);
+    EXPECT_NEAR(MoleFraction("B"), 0.1, 1e-15);
+    EXPECT_NEAR(MoleFraction("A"), 0.05, 1e-15);
+}
+
 TEST_F(CompositionCommand, AnEmptyCompositionSetsNothing)
 {
     ReadPbSn();

@@ -49,6 +49,15 @@ TEST_F(ConditionsCommands, GuardsRefuseBeforeAnyChange)
             {Linked, "set-temperature-celsius abc", "Can not execute set-temperature-celsius, Invalid expression!"},
             {Linked, "set-temperature-kelvin 1/", "Can not execute set-temperature-kelvin, Invalid expression!"},
             {Linked, "set-pressure abc", "Can not execute set-pressure, Invalid argumrnt!"},
+            // Temperatures and pressures that are not above zero change nothing.
+            {Linked, "set-temperature-kelvin -50", "Can not execute set-temperature-kelvin, temperature -50 K is not above 0 K!"},
+            {Linked, "set-temperature-kelvin 0", "Can not execute set-temperature-kelvin, temperature 0 K is not above 0 K!"},
+            {Linked, "set-temperature-fahrenheit -459.67",
+             "Can not execute set-temperature-fahrenheit, temperature 0 K is not above 0 K!"},
+            {Linked, "set-temperature-celsius -300",
+             "Can not execute set-temperature-celsius, temperature -26.85 K is not above 0 K!"},
+            {Linked, "set-pressure 0", "Can not execute set-pressure, pressure 0 Pa is not above 0 Pa!"},
+            {Linked, "set-pressure -101325", "Can not execute set-pressure, pressure -101325 Pa is not above 0 Pa!"},
             {Linked, "search-phase-boundary nosuch temperature",
              "Can not execute temperature, ERROR! Invalid phase handle!"},
             {Linked, "search-phase-boundary nosuch element-content sn 700 yes",
@@ -98,7 +107,6 @@ TEST_F(ConditionsCommands, TemperatureUnitsConvertToKelvin)
             {"set-temperature-celsius 700", 973.15},
             // The freezing point of water: 32 F is 273.15 K.
             {"set-temperature-fahrenheit 32", 273.15},
-            {"set-temperature-fahrenheit -459.67", 0.0},
             {"set-temperature-kelvin 900+50", 950.0},
     };
     for (const Case& c : cases) {

@@ -4,7 +4,7 @@
 // system, which a kernel reset keeps, so that listings start empty, and puts
 // the temperature back to the system's initial 1273.15 K.
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/CVXGibbs.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "api/vx_core.h"
 #include "commands/core/listing_commands.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 #include "parser/GrammarExceptions.h"
 
 #include <string>

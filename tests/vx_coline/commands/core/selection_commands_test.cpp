@@ -49,8 +49,6 @@ protected:
         file.write(kSelectionDatabase);
         file.close();
         ASSERT_EQ(Run(QStringLiteral("open-thermodynamic-database ") + path), QString());
-        // Opening selects every phase; the tests choose their own.
-        for (int i = 0; i < VXC_GetNumDBPhases(0); ++i) VXC_SelectDBPhase(i, 0);
         Output().clear();
     }
 
@@ -80,6 +78,40 @@ TEST_F(SelectionCommands, SelectPhasesTakesUniqueAbbreviationsOnlyAndPossiblePha
     EXPECT_EQ(Text(),
               std::string("phase LIQUID selected\nphase sol not found\nphase SOLC can not be selected!\n"));
     EXPECT_EQ(VXC_GetNumDBPhases(1), 1);
+}
+
+// The usable order: open, select elements and phases, read. The system holds
+// exactly the selected phases, and only elements one of them can hold.
+TEST_F(SelectionCommands, OpeningSelectsNothingAndAReadTakesExactlyTheSelection)
+{
+    OpenSelectionDatabase();
+    EXPECT_EQ(VXC_GetNumDBElements(1), 0);
+    EXPECT_EQ(VXC_GetNumDBPhases(1), 0);
+
+    ASSERT_EQ(Run(QStringLiteral("select-elements \"A B C\"")), QString());
+    EXPECT_EQ(Run(QStringLiteral("read-thermodynamic-database")), QStringLiteral("Can't read thermodyn database"));
+    EXPECT_NE(printed_.In(vx::io::Error).find("no phase selected: select the phases to read with select-phases"),
+              std::string::npos)
+        << printed_.All();
+    EXPECT_FALSE(VXC_IsFlagSet(4));
+
+    Output().clear();
+    ASSERT_EQ(Run(QStringLiteral("select-phases \"sola mixab\"")), QString());
+    EXPECT_EQ(Run(QStringLiteral("select-phases mixab")), QString());
+    EXPECT_EQ(Text(), std::string("phase SOLA selected\nphase MIXAB selected\nphase MIXAB ignored\n"));
+    ASSERT_EQ(Run(QStringLiteral("read-thermodynamic-database")), QString()) << Written(~0ull).toStdString();
+
+    ASSERT_EQ(VXC_GetNumPhases(), 2);
+    EXPECT_NE(VXC_GetPhaseHandleByName("SOLA"), nullptr);
+    EXPECT_NE(VXC_GetPhaseHandleByName("MIXAB"), nullptr);
+    for (const char* absent : {"LIQUID", "SOLB", "SOLC"}) EXPECT_EQ(VXC_GetPhaseHandleByName(absent), nullptr) << absent;
+    // C is selected, but no selected phase can hold it: no component.
+    EXPECT_GE(VXC_GetElementIndex("A"), 0);
+    EXPECT_GE(VXC_GetElementIndex("B"), 0);
+    EXPECT_EQ(VXC_GetElementIndex("C"), -1);
+    EXPECT_NE(printed_.All().find("element C is held by no selected phase and is not a component of the system"),
+              std::string::npos)
+        << printed_.All();
 }
 
 TEST_F(SelectionCommands, ListSelectedElementsWithThreeAndWithNone)

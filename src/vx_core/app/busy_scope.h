@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
-namespace vx::equilibrium {
+namespace vx::app {
 
 // The busy word of the core application (read by VXC_IsBusy) while a long
 // calculation runs; cleared on every way out.
@@ -15,4 +15,4 @@ public:
     BusyScope& operator=(const BusyScope&) = delete;
 };
 
-} // namespace vx::equilibrium
+} // namespace vx::app

@@ -1,4 +1,4 @@
-#include "gibbs/CVXConditionalCommand.h"
+#include "app/CVXConditionalCommand.h"
 
 #include "ChunkedDataStream.h"
 #include "stream_limits.h"

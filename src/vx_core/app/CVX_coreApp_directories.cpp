@@ -1,5 +1,5 @@
 // The directory operations of the core application object.
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include <QDir>
 #include <QFileInfo>

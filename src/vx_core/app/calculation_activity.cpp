@@ -1,9 +1,9 @@
-#include "gibbs/calculation_activity.h"
+#include "app/calculation_activity.h"
 
 #include <atomic>
 #include <mutex>
 
-namespace vx::gibbs {
+namespace vx::app {
 
 namespace {
 
@@ -77,4 +77,4 @@ SingleStepWait GetSingleStepWait() { return singleStepWait().load(); }
 void SetEquilibriumWorker(EquilibriumWorker hook) { equilibriumWorker().store(hook); }
 EquilibriumWorker GetEquilibriumWorker() { return equilibriumWorker().load(); }
 
-} // namespace vx::gibbs
+} // namespace vx::app

@@ -2,8 +2,8 @@
 // relays), the conditional commands with their stream form, and the host
 // callbacks kept by the object and the Gibbs systems.
 
-#include "gibbs_fixture.h"
-#include "user_names.h"
+#include "../gibbs/gibbs_fixture.h"
+#include "../gibbs/user_names.h"
 
 #include "api/vx_core.h"
 

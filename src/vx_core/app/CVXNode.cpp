@@ -1,8 +1,8 @@
-#include "gibbs/CVXNode.h"
+#include "app/CVXNode.h"
 
-#include "gibbs/CVXNodeGroup.h"
-#include "gibbs/CVXNodeMgr.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVXNodeGroup.h"
+#include "app/CVXNodeMgr.h"
+#include "app/CVX_coreApp.h"
 
 CVXNode::CVXNode(CVXNodeGroup& owner) : group(&owner)
 {

@@ -1,12 +1,12 @@
 // Calculation nodes: copies of the default system in named groups, their IDs,
 // selection and removal, evaluation on a node, the database steps that reach
 // every node, and the node section of the workspace stream.
-#include "gibbs_fixture.h"
+#include "../gibbs/gibbs_fixture.h"
 #include "../equilibrium/ideal_fixtures.h"
 
-#include "gibbs/CVXNode.h"
-#include "gibbs/CVXNodeGroup.h"
-#include "gibbs/CVXNodeMgr.h"
+#include "app/CVXNode.h"
+#include "app/CVXNodeGroup.h"
+#include "app/CVXNodeMgr.h"
 
 #include "expr/CVXParseVariable.h"
 

@@ -1,4 +1,4 @@
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "defaults/QSettingsSerializer.h"
 #include "expr/hooks.h"

@@ -1,10 +1,10 @@
-#include "gibbs/CVXNodeMgr.h"
+#include "app/CVXNodeMgr.h"
 
 #include "api/vx_core.h"
 
-#include "gibbs/CVXNode.h"
-#include "gibbs/CVXNodeGroup.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVXNode.h"
+#include "app/CVXNodeGroup.h"
+#include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 
 #include "expr/CVXParseVariable.h"

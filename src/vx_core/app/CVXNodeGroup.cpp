@@ -1,8 +1,8 @@
-#include "gibbs/CVXNodeGroup.h"
+#include "app/CVXNodeGroup.h"
 
-#include "gibbs/CVXNode.h"
-#include "gibbs/CVXNodeMgr.h"
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVXNode.h"
+#include "app/CVXNodeMgr.h"
+#include "app/CVX_coreApp.h"
 #include "gibbs/for_each_phase.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXPrecipitationDomain.h"

@@ -1,6 +1,6 @@
 // The core application object: flags, status, callbacks, the Python store,
 // the kernel start-up and the defaults files.
-#include "gibbs_fixture.h"
+#include "../gibbs/gibbs_fixture.h"
 
 #include "api/export_guard.h"
 #include "api/vx_core.h"

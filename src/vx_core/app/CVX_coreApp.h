@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gibbs/CVXConditionalCommand.h"
+#include "app/CVXConditionalCommand.h"
 #include "gibbs/CVXGibbs.h"
-#include "gibbs/CVXNodeMgr.h"
+#include "app/CVXNodeMgr.h"
 
 #include "database/CVXDataMgr.h"
 #include "defaults/ItemModel.h"

@@ -1,5 +1,5 @@
 // The defaults tree and the settings store of the core application object.
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "defaults/FileSerializer.h"
 #include "defaults/ModelDataNode.h"

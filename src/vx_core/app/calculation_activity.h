@@ -4,7 +4,7 @@
 
 class CVXGibbs;
 
-namespace vx::gibbs {
+namespace vx::app {
 
 // Raised while an equilibrium calculation runs anywhere in the process; the
 // windowed program's variables view skips its refresh meanwhile. A nested
@@ -45,4 +45,4 @@ using EquilibriumWorker = int (*)(CVXGibbs& gibbs, int flags);
 void SetEquilibriumWorker(EquilibriumWorker hook);
 EquilibriumWorker GetEquilibriumWorker();
 
-} // namespace vx::gibbs
+} // namespace vx::app

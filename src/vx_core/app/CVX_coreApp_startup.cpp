@@ -1,5 +1,5 @@
 // Kernel start-up of the core application object.
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "api/vx_core.h"
 #include "io/category.h"
