@@ -3,7 +3,7 @@
 // totals, the system's chemical potentials and the driving forces.
 #include "gibbs/CVXGibbs.h"
 
-#include "gibbs/CVX_coreApp.h"
+#include "app/CVX_coreApp.h"
 
 #include "database/CVXDataMgr.h"
 #include "database/TThermFktMgr.h"

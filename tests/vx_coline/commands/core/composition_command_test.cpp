@@ -119,7 +119,7 @@ TEST_F(CompositionCommand, AFailingCompositionSetsNothingBeforeTheFault)
 TEST_F(CompositionCommand, ImpossibleContentsAreRefusedAndChangeNothing)
 {
     // A is the reference element; B and C are the other two.
-    ASSERT_TRUE(Read(QStringLiteral(VX_TESTS_DIR "/vx_core/solver/fixtures/ternary_interstitial.tdb"), {"A", "B", "C"},
+    ASSERT_TRUE(Read(QStringLiteral(VX_TESTS_DIR "/vx_core/equilibrium/fixtures/ternary_interstitial.tdb"), {"A", "B", "C"},
                      "A"))
         << printed_.All();
     ASSERT_EQ(Run(QStringLiteral("enter-composition mole-fraction \"b=0.2 c=0.1\"")), QString());
