@@ -26,14 +26,11 @@ constexpr int kFixed = 0x20;
 class PhaseCommands : public CommandLineTest
 {
 protected:
-    // Opens the database through the commands and selects exactly the given
-    // elements and phases (opening may select every phase and the database's
-    // default elements), reads it and sets the reference element.
+    // Opens the database through the commands, selects the given elements and
+    // phases, reads it and sets the reference element.
     void ReadByCommands(const QString& path, const char* elements, const char* phases, const char* reference)
     {
         ASSERT_EQ(Run(QStringLiteral("open-thermodynamic-database \"%1\"").arg(path)), QString());
-        for (int i = 0; i < VXC_GetNumDBElements(0); ++i) VXC_SelectDBElement(i, 0);
-        for (int i = 0; i < VXC_GetNumDBPhases(0); ++i) VXC_SelectDBPhase(i, 0);
         ASSERT_EQ(Run(QStringLiteral("select-elements \"%1\"").arg(QLatin1String(elements))), QString());
         ASSERT_EQ(Run(QStringLiteral("select-phases \"%1\"").arg(QLatin1String(phases))), QString());
         ASSERT_EQ(Run(QStringLiteral("read-thermodynamic-database")), QString());
@@ -46,7 +43,7 @@ protected:
     // FCC solid and the tin-rich BCT solid share the alloy.
     void PbSnAt150C()
     {
-        ReadByCommands(QString::fromUtf8(kShippedPbSn), "va pb sn", "liquid fcc_a1 bct_a5", "pb");
+        ReadByCommands(QString::fromUtf8(kShippedPbSn), "pb sn", "liquid fcc_a1 bct_a5", "pb");
         ASSERT_EQ(Run(QStringLiteral("enter-composition mole-percent \"sn=70\"")), QString());
         ASSERT_EQ(Run(QStringLiteral("set-temperature-celsius 150")), QString());
         ASSERT_EQ(Run(QStringLiteral("set-start-values")), QString());
@@ -204,7 +201,7 @@ protected:
 
     void AgCuAt1000K()
     {
-        ReadByCommands(path_, "va ag cu", "liquid fcc_a1", "ag");
+        ReadByCommands(path_, "ag cu", "liquid fcc_a1", "ag");
         RunAll({"enter-composition mole-fraction \"cu=0.3\"", "set-temperature-kelvin 1000"});
     }
 
@@ -319,7 +316,7 @@ TEST_F(PhaseCommands, ChangePhaseStatusGuardsComeBeforeThePhaseLookUp)
 
 TEST_F(PhaseCommands, ChangePhaseStatusLines)
 {
-    ReadByCommands(QString::fromUtf8(kShippedPbSn), "va pb sn", "liquid fcc_a1 bct_a5", "pb");
+    ReadByCommands(QString::fromUtf8(kShippedPbSn), "pb sn", "liquid fcc_a1 bct_a5", "pb");
     ASSERT_EQ(Run(QStringLiteral("enter-composition mole-percent \"sn=70\"")), QString());
     void* fcc = Phase("FCC_A1");
     const int untouched = VXC_GetPhaseFlags(fcc) & ~kFixed;
@@ -439,7 +436,7 @@ TEST_F(PhaseCommands, ChangePhaseStatusLines)
 
 TEST_F(PhaseCommands, SuggestionsOfChangePhaseStatus)
 {
-    ReadByCommands(QString::fromUtf8(kShippedPbSn), "va pb sn", "liquid fcc_a1 bct_a5", "pb");
+    ReadByCommands(QString::fromUtf8(kShippedPbSn), "pb sn", "liquid fcc_a1 bct_a5", "pb");
     void* fcc = Phase("FCC_A1");
     ASSERT_TRUE(VXC_SetPhaseAmount(fcc, 0.25));
     ASSERT_EQ(Run(QStringLiteral("change-phase-status FCC_A1 site-fraction-of-structural-defects=1/3")), QString());
@@ -473,7 +470,7 @@ TEST_F(PhaseCommands, SuggestionsOfChangePhaseStatus)
 
 TEST_F(PhaseCommands, CreateNewPhaseNamesWhatItDerives)
 {
-    ReadByCommands(QString::fromUtf8(kShippedPbSn), "va pb sn", "liquid fcc_a1 bct_a5", "pb");
+    ReadByCommands(QString::fromUtf8(kShippedPbSn), "pb sn", "liquid fcc_a1 bct_a5", "pb");
     struct Case
     {
         const char* line;
@@ -531,7 +528,7 @@ TEST_F(PhaseCommands, CreateNewPhaseNamesWhatItDerives)
 
 TEST_F(PhaseCommands, RemovePhaseFailsWhenTheInterfaceRefuses)
 {
-    ReadByCommands(QString::fromUtf8(kShippedPbSn), "va pb sn", "liquid fcc_a1 bct_a5", "pb");
+    ReadByCommands(QString::fromUtf8(kShippedPbSn), "pb sn", "liquid fcc_a1 bct_a5", "pb");
     const std::string notRemoved = "Can not execute remove-phase, Error! Phase not removed!";
 
     // A phase with derived phases stays, even when forced.
@@ -576,7 +573,7 @@ TEST_F(PhaseCommands, RemovePhaseFailsWhenTheInterfaceRefuses)
 
 TEST_F(PhaseCommands, RefusedLinesLeaveThePhaseAsItWas)
 {
-    ReadByCommands(QString::fromUtf8(kShippedPbSn), "va pb sn", "liquid fcc_a1 bct_a5", "pb");
+    ReadByCommands(QString::fromUtf8(kShippedPbSn), "pb sn", "liquid fcc_a1 bct_a5", "pb");
     void* fcc = Phase("FCC_A1");
     ASSERT_TRUE(VXC_SetPhaseAmount(fcc, 0.4));
     for (const char* amount : {"0/0", "-0.1", "1/0", "-1/0", "nosuch"}) {
@@ -615,7 +612,7 @@ TEST_F(PhaseCommands, FailedParaEquilibriumKeepsTheEarlierConstraints)
 
 TEST_F(PhaseCommands, ListPhaseStatusText)
 {
-    ReadByCommands(QString::fromUtf8(kShippedPbSn), "va pb sn", "liquid fcc_a1 bct_a5", "pb");
+    ReadByCommands(QString::fromUtf8(kShippedPbSn), "pb sn", "liquid fcc_a1 bct_a5", "pb");
     // A composition set of lead alone holds no tin: no tin row. With its flag
     // word cleared it is no kinetic matrix phase, and is listed all the same.
     ASSERT_EQ(Run(QStringLiteral("create-new-phase FCC_A1 composition-set :PB%:VA%: lead_rich")), QString());
@@ -652,7 +649,7 @@ TEST_F(PhaseCommands, ListPhaseStatusText)
 
 TEST_F(PhaseCommands, PhaseListRefreshFollowsEveryChangeOfThePhaseList)
 {
-    ReadByCommands(QString::fromUtf8(kShippedPbSn), "va pb sn", "liquid fcc_a1 bct_a5", "pb");
+    ReadByCommands(QString::fromUtf8(kShippedPbSn), "pb sn", "liquid fcc_a1 bct_a5", "pb");
     static int refreshes = 0;
     refreshes = 0;
     coline2::command::setPhaseListRefresh([] { ++refreshes; });
