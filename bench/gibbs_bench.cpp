@@ -2,12 +2,16 @@
 // chemical potentials; every new temperature evaluates all their functions.
 #include "alloc_counter.h"
 #include "bench_gibbs.h"
+#include "bench_support.h"
 
+#include "database/CVXDataMgr.h"
 #include "gibbs/CVXGibbs.h"
 #include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QString>
 
 #include <string>
 
@@ -54,5 +58,27 @@ void BM_EnergiesAndPotentials(benchmark::State& state)
     state.counters["phases"] = PhaseCount(gibbs);
 }
 BENCHMARK(BM_EnergiesAndPotentials);
+
+// A new temperature set with update on Al-Cr-Ni with its fcc mobilities: the
+// energies, the potentials and the mobility and physical sums of every phase.
+void BM_SetTemperatureWithMobilities(benchmark::State& state)
+{
+    if (!vx::bench::linkDefaultSystem(state, "NiCrAl.tdb", {"NI", "AL", "CR"})) return;
+    const auto dir = vx::bench::testDataSubDir(state, "databases");
+    CVXDataMgr& data = CVX_coreApp::instance().dataMgr;
+    if (!dir || !data.OpenDatabaseFile(QString::fromStdString(*dir + "/NiCrAl.tdb"), CVXDataMgr::Diffusion) ||
+        !data.DoOpenReadFile(CVXDataMgr::Diffusion, 0)) {
+        state.SkipWithError("NiCrAl.tdb mobilities could not be read");
+        return;
+    }
+    CVXGibbs& gibbs = CVX_coreApp::instance().defaultGibbs;
+    const double temperatures[2] = {1000.0, 1000.5};
+    int turn = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gibbs.SetTemperature(temperatures[turn ^= 1], true));
+    }
+    state.counters["phases"] = PhaseCount(gibbs);
+}
+BENCHMARK(BM_SetTemperatureWithMobilities);
 
 } // namespace

@@ -98,7 +98,7 @@ double VXC_SetTemperature(double T, int update)
 
 double VXC_GetTemperature()
 {
-    return systemValue("VXC_GetTemperature", -1.0, [](CVXGibbs& g) { return g.Temperature + g.TemperatureOffset; });
+    return systemValue("VXC_GetTemperature", -1.0, [](CVXGibbs& g) { return g.EffectiveTemperature(); });
 }
 
 double VXC_GetBaseTemperature()

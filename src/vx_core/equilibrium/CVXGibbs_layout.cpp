@@ -47,6 +47,7 @@ int CVXGibbs::SetupEquationSystem()
     NumPrimaryUnknowns = NumMultipliers = 0;
     TotalSiteFractionUnknowns = TotalTrapRows = TotalSublatticeRows = TotalTrapUnknowns = TotalFixedElementRows = 0;
     VacancyIndex = GetElementIndex("VA");
+    HandPhaseConditions();
     if (VacancyIndex < 0 && Elements.GetSize() > 0) {
         if (App) App->ReportError("No Vacancies found");
         return 0;
@@ -367,7 +368,7 @@ int CVXGibbs::LoadStateRow(int row)
 {
     if (!StateLines.IsStored(row)) return 0;
     StateLines.LoadLine(row, *this);
-    SetTemperatureAndPressure(Temperature, Pressure, 2);
+    SetTemperatureAndPressure(EffectiveTemperature(), Pressure, 2);
     forEachPhase(*this, [row](CVXPhase& phase) { phase.StateLines.LoadLine(row, phase); });
     CalcGibbsEnergies();
     SetupEquilibriumVariables();

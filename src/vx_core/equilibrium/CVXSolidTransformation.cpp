@@ -94,7 +94,7 @@ CVXSolidTransformation::CVXSolidTransformation(CVXGibbs* gibbs)
 {
 }
 
-double CVXSolidTransformation::GetTemperature() const { return Gibbs->Temperature + Gibbs->TemperatureOffset; }
+double CVXSolidTransformation::GetTemperature() const { return Gibbs->EffectiveTemperature(); }
 
 bool CVXSolidTransformation::IsInTemperatureRange() const
 {

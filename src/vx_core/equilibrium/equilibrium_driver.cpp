@@ -157,9 +157,9 @@ void refreshPhaseData(CVXGibbs& g)
 {
     if (CVXPrecipitationDomain* const active = g.ActivePrecipitationDomain)
         if (CVXPhase* const matrix = active->matrixPhase.unchecked()) matrix->KinMgr.CalcGrainGeometry();
+    // The functions follow the temperature only when it changed.
+    g.SetTemperatureAndPressure(g.EffectiveTemperature(), g.Pressure, 2);
     forEachPhase(g, [&](CVXPhase& p) {
-        p.EvaluateDiffusionParameters(g.Temperature, g.Pressure);
-        p.EvaluatePhysicalParameters(g.Temperature, g.Pressure);
         p.CalcDiffusionData();
         p.CalcPhysicalData();
         if (CVXPrecipitationDomain* const domain = p.KinMgr.PrecDomain) {
@@ -215,7 +215,7 @@ int CVXGibbs::RunEquilibrium(int flags)
     PrecPhase.clear();
     const RunSettingsScope settings(*this, flags);
     NoLimitExtension = (flags & kNoLimitExtension) != 0;
-    SetTemperatureAndPressure(Temperature, Pressure, 2);
+    SetTemperatureAndPressure(EffectiveTemperature(), Pressure, 2);
     ExtraIteration = true;
 
     SetupEquilibriumVariables();

@@ -73,7 +73,7 @@ int CVXGibbs::FindSolubilityTemperature(CVXPhaseHandle phase)
     PrecPhase.clear();
     CalcMode = 2;
     NoLimitExtension = false;
-    SetTemperatureAndPressure(Temperature, Pressure, 2);
+    SetTemperatureAndPressure(EffectiveTemperature(), Pressure, 2);
     ExtraIteration = true;
 
     p.flags &= ~static_cast<std::uint32_t>(CVXPhase::FlagActive | CVXPhase::FlagDormant);
@@ -100,7 +100,7 @@ int CVXGibbs::FindSolubilityTemperature(CVXPhaseHandle phase)
 
     if (CalcStatus >= 1) {
         Temperature = startTemperature;
-        SetTemperatureAndPressure(Temperature, Pressure, 2);
+        SetTemperatureAndPressure(EffectiveTemperature(), Pressure, 2);
     }
 
     // The phase stays at zero amount but is no longer held there; phases the
@@ -159,7 +159,7 @@ int CVXGibbs::SolubilitySearch(CVXPhaseHandle target, CVXPhaseHandle second, int
         PrecPhase1 = second.unchecked();
         CalcMode = 2;
         NoLimitExtension = (flags & kNoLimitExtension) != 0;
-        SetTemperatureAndPressure(Temperature, Pressure, 2);
+        SetTemperatureAndPressure(EffectiveTemperature(), Pressure, 2);
         ExtraIteration = true;
         SetupEquilibriumVariables();
         status = SolveEquilibrium();
@@ -201,9 +201,8 @@ int CVXGibbs::SolubilitySearch(CVXPhaseHandle target, CVXPhaseHandle second, int
         p->flags &= ~kHeldAtZero;
         p->flags |= CVXPhase::FlagActive;
     }
+    SetTemperatureAndPressure(EffectiveTemperature(), Pressure, 2);
     forEachPhase(*this, [&](CVXPhase& p) {
-        p.EvaluateDiffusionParameters(Temperature, Pressure);
-        p.EvaluatePhysicalParameters(Temperature, Pressure);
         p.CalcDiffusionData();
         p.CalcPhysicalData();
     });

@@ -9,6 +9,7 @@
 #include "database/CVXDBElement.h"
 #include "expr/CVXFunction.h"
 #include "expr/EvaluationContext.h"
+#include "phase/PhaseConditions.h"
 
 #include "CVXString.h"
 #include "myCArray.h"
@@ -398,6 +399,16 @@ public:
     int SetParaEquilibriumConstraint(int element, double value);
 
     // ---- temperature, pressure and system energies ----
+
+    // The temperature every parameter, mobility, physical value and RT is
+    // evaluated at (K): `Temperature` plus `TemperatureOffset`, counted once.
+    double EffectiveTemperature() const { return Temperature + TemperatureOffset; }
+    // The conditions the phases evaluate at, as the system stands now.
+    vx::phase::PhaseConditions CurrentPhaseConditions() const;
+    // Hands the element indices and the smallest site fraction to every
+    // phase; called wherever they may have changed (linking, the reference
+    // element, the equation-system count, every function evaluation).
+    void HandPhaseConditions();
 
     // A temperature (K) or pressure (Pa) that is not above 0 (or not finite)
     // is refused: the state is left unchanged and the reason is recorded as

@@ -112,6 +112,7 @@ bool CVXGibbs::SetReferenceElement(int element)
     if (element < 0 && ReferenceElement >= Elements.GetSize()) return false;
     const bool changed = (element < 0 ? -1 : element) != ReferenceElement;
     ReferenceElement = element < 0 ? -1 : element;
+    HandPhaseConditions();
     // The step range, equilibrium temperature and molar volume that belong
     // to the new reference element.
     if (changed && ReferenceElement >= 0) ReadReferenceElementDefaults();

@@ -43,10 +43,11 @@ double CVXGibbs::SetTemperature(double T, bool update)
     LastEvalTemperature = -1.0;
     CalcGibbsEnergies();
     CalcSystemChemicalPotentials();
+    // The forced evaluation above already brought every phase's mobility and
+    // physical functions to the new temperature; only their sums follow the
+    // new state.
     forEachPhase(*this, [&](CVXPhase& phase) {
-        phase.EvaluateDiffusionParameters(Temperature, Pressure);
         phase.CalcDiffusionData();
-        phase.EvaluatePhysicalParameters(Temperature, Pressure);
         phase.CalcPhysicalData();
         phase.KinMgr.precipitateMolarVolume = phase.GetMolarVolume();
     });
@@ -67,6 +68,23 @@ double CVXGibbs::SetPressure(double p, bool update)
     return SystemGibbsEnergy;
 }
 
+vx::phase::PhaseConditions CVXGibbs::CurrentPhaseConditions() const
+{
+    vx::phase::PhaseConditions c;
+    c.SetTemperaturePressure(EffectiveTemperature(), Pressure);
+    c.NumElements = Elements.GetSize();
+    c.VacancyIndex = VacancyIndex;
+    c.ReferenceElement = ReferenceElement;
+    c.MinSiteFraction = MinSiteFraction;
+    return c;
+}
+
+void CVXGibbs::HandPhaseConditions()
+{
+    const vx::phase::PhaseConditions c = CurrentPhaseConditions();
+    forEachPhase(*this, [&](CVXPhase& phase) { phase.Conditions.TakeElements(c); });
+}
+
 bool CVXGibbs::HasTemperatureOrPressureChanged(double T, double p) const
 {
     return T != LastEvalTemperature || p != LastEvalPressure;
@@ -74,6 +92,9 @@ bool CVXGibbs::HasTemperatureOrPressureChanged(double T, double p) const
 
 void CVXGibbs::SetTemperatureAndPressure(double T, double p, int order)
 {
+    // Every evaluation starts here, so the phases see the system's present
+    // elements even when T and p stay.
+    HandPhaseConditions();
     if (!HasTemperatureOrPressureChanged(T, p)) return;
     if (DataMgr) {
         DataMgr->GetFunctionManager(CVXDataMgr::Thermodynamic).UpdateValues(T, p, order);
@@ -87,8 +108,8 @@ void CVXGibbs::SetTemperatureAndPressure(double T, double p, int order)
 
 int CVXGibbs::CalcGibbsEnergies()
 {
-    if (Temperature < kLowestTemperature) return -1;
-    SetTemperatureAndPressure(Temperature, Pressure, 2);
+    if (EffectiveTemperature() < kLowestTemperature) return -1;
+    SetTemperatureAndPressure(EffectiveTemperature(), Pressure, 2);
     SystemGibbsEnergy = SystemEntropy = SystemConfigEntropy = 0.0;
     if (!PhaseList) return 0;
 

@@ -160,7 +160,7 @@ bool CVXGibbs::SetTFM_FunctionData(const TThermFktMgr* manager, int index, const
             function->disabled = on == 0;
         }
         // The new definition takes effect in the stored values at once.
-        function->Evaluate(Temperature, Pressure, 2);
+        function->Evaluate(EffectiveTemperature(), Pressure, 2);
         function->CalcSiteFractionTerm(0, 1);
         return true;
     } catch (const std::exception&) {

@@ -71,7 +71,8 @@ int CVXGibbs::LinkSystem(int compositionSets, bool relinkOnly)
     LastEvalTemperature = -1.0;
     TemperatureUnknown = false;
     ElementAmountUnknown = false;
-    if (isDefault) Temperature += TemperatureOffset;
+    // The offset stays apart from Temperature: everything is evaluated at
+    // their sum, so folding it in here would count it again at every link.
     if (Temperature <= 0.0) Temperature = 1000.0;
 
     // 4: the elements.
@@ -106,6 +107,7 @@ int CVXGibbs::LinkSystem(int compositionSets, bool relinkOnly)
 
     // 7
     if (ReferenceElement >= 0) ReadReferenceElementDefaults();
+    HandPhaseConditions();
 
     // 8
     if (full) {
@@ -231,6 +233,7 @@ int CVXGibbs::LinkSystem(int compositionSets, bool relinkOnly)
     }
 
     // 21
+    HandPhaseConditions();
     RefPhaseAmountFromBalance = savedSwitch;
     return static_cast<int>(NumLinkedFunctionsTotal);
 }
@@ -291,7 +294,7 @@ int CreateAllPhases(CVXGibbs& gibbs, int compositionSets)
             // p and the anti-ferromagnetic factor come from the database's
             // magnetic definition (an ordered phase may take its disordered part's).
             raw->SetupMagneticModel();
-            raw->SetTemperaturePressure(gibbs.Temperature, gibbs.Pressure, 2);
+            raw->SetTemperaturePressure(gibbs.EffectiveTemperature(), gibbs.Pressure, 2);
             raw->ReadDefaultParameters();
             ++gibbs.NumPhases;
             ++gibbs.NumActivePhases;
@@ -307,6 +310,10 @@ int CreateAllPhases(CVXGibbs& gibbs, int compositionSets)
     int setsCreated = 0;
     if (compositionSets != 0 && dataMgr) {
         for (const CVXCompositionSetDef& definition : dataMgr->GetCompositionSetDefs()) {
+            // Sets belong to the phases read: a database phase the user did
+            // not select (or that its elements cannot form) has none.
+            const int record = dataMgr->FindDBPhase(definition.Phase, false);
+            if (record >= 0 && !dataMgr->GetPhase(record)->Selected) continue;
             const CVXPhaseHandle phase = gibbs.GetPhaseHandleByName(definition.Phase, true);
             if (!phase) {
                 print(vx::io::Message, "* Error * phase not found in CreateAllPhases()...\n");

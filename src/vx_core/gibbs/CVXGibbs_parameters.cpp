@@ -230,6 +230,8 @@ bool CVXGibbs::SetGlobalDoubleParameter(int code, double value)
     bool known = true;
     if (const DoubleCode* entry = findCode(kDoubleCodes, code)) {
         this->*(entry->member) = value;
+        // The smallest site fraction is one of the phases' conditions.
+        if (entry->member == &CVXGibbs::MinSiteFraction) HandPhaseConditions();
     } else {
         switch (code) {
         case 1001:

@@ -276,7 +276,7 @@ CVXPhaseHandle CVXGibbs::CreateNewCompositionSet(CVXPhaseHandle parent, int kind
     created->SetupDiffusionData(&P);
     created->SetupPhysicalData(&P);
     created->ReadDefaultParameters();
-    created->SetTemperaturePressure(Temperature, Pressure, 2);
+    created->SetTemperaturePressure(EffectiveTemperature(), Pressure, 2);
 
     // 21
     for (int i = 0; i < PrecipitationDomains.GetSize(); ++i)

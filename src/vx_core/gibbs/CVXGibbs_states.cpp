@@ -82,7 +82,7 @@ int CVXGibbs::LoadStateFromBufferLine(int buffer, int line)
     if (buffer < 0 || !Buffers[buffer].IsStored(line)) return 0;
     try {
         Buffers[buffer].LoadLine(line, *this);
-        SetTemperatureAndPressure(Temperature, Pressure, 2);
+        SetTemperatureAndPressure(EffectiveTemperature(), Pressure, 2);
         bool allPhases = true;
         forEachPhase(*this, [&](CVXPhase& phase) {
             const bool loaded = buffer < static_cast<int>(phase.BufferLineSets.size()) &&

@@ -691,9 +691,8 @@ bool CVXGibbs::Read(ChunkedDataStream& stream)
     if (!io.ok()) return false;
     pointAt(*this, SearchTargetPhaseHandle, target);
     pointAt(*this, SearchParentPhaseHandle, parent);
+    // The energies above evaluated every function at the read temperature.
     forEachPhase(*this, [&](CVXPhase& phase) {
-        phase.EvaluateDiffusionParameters(Temperature, Pressure);
-        phase.EvaluatePhysicalParameters(Temperature, Pressure);
         phase.CalcDiffusionData();
         phase.CalcPhysicalData();
         phase.KinMgr.BindPhaseNames();

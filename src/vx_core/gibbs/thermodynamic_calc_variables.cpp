@@ -46,7 +46,7 @@ constexpr Record kRows[] = {
     {"VMP", calc_code::VMP, 20, {Ph}, "molar volume of a phase (m^3 per mole of atoms)", "", UnitNone, 0, 0},
 };
 
-double temperatureOf(const CVXGibbs& gibbs) { return gibbs.Temperature + gibbs.TemperatureOffset; }
+double temperatureOf(const CVXGibbs& gibbs) { return gibbs.EffectiveTemperature(); }
 
 bool validElement(const CVXGibbs& gibbs, int element) { return gibbs.IsValidElementIndex(element); }
 

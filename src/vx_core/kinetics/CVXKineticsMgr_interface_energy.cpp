@@ -21,7 +21,7 @@ constexpr double kInterfaceBondFactor = 0.329;
 
 double temperatureOf(const CVXPhase& phase)
 {
-    return phase.Gibbs->Temperature + phase.Gibbs->TemperatureOffset;
+    return phase.Gibbs->EffectiveTemperature();
 }
 
 // The matrix of a precipitate that names none explicitly.

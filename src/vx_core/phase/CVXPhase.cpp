@@ -36,7 +36,10 @@ CVXPhase::CVXPhase(CVXGibbs* gibbs)
       Parent([this] { return QStringLiteral("child ") + GetName(0); }),
       OriginalParent([this] { return QStringLiteral("child ") + GetName(0); })
 {
-    if (gibbs) SiteShareExpression.SetFuncDesc("0.0", gibbs, true, true);
+    if (gibbs) {
+        SiteShareExpression.SetFuncDesc("0.0", gibbs, true, true);
+        Conditions = gibbs->CurrentPhaseConditions();
+    }
     Magic = kMagic;
     KinMgr.myPhase = this;
     BaseName[0] = '\0';

@@ -7,6 +7,7 @@
 #include "kinetics/CVXPhaseKineticAccelerator.h"
 #include "phase/DenseArray.h"
 #include "phase/EndMemberProjection.h"
+#include "phase/PhaseConditions.h"
 #include "phase/RowBlockArray.h"
 #include "states/CVXPhaseResultLines.h"
 
@@ -198,6 +199,8 @@ public:
     int CalcGibbsEnergy(int order);
     // Position of the temperature derivative in dgm (after the site fractions).
     int TemperatureDerivativeIndex() const { return NumConstituents; }
+    // Evaluates every function of the phase at (T, p) and keeps them as the
+    // conditions its energies are calculated at.
     bool SetTemperaturePressure(double T, double p, int order);
     double GetEquilibriumVacancyConcentration() const;
     // Gives `Magnetic` the structure factor and the anti-ferromagnetic factor
@@ -597,6 +600,11 @@ public:
     // How often the convergence test sent the phase back to its start values
     // because its major constituents went wrong; each run starts at 0.
     std::int32_t MajorEnforcementCount = 0;
+
+    // ---- conditions handed down by the Gibbs system (not streamed) ----
+    // Temperature and pressure of the last SetTemperaturePressure; element
+    // indices and smallest site fraction of CVXGibbs::HandPhaseConditions.
+    vx::phase::PhaseConditions Conditions;
 
 private:
     // Marks every end-member parameter of ThermFunctions with its element.

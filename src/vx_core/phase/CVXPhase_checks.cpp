@@ -31,12 +31,12 @@ constexpr double kMajorContentShare = 0.05;
 
 double temperatureOf(const CVXPhase& phase)
 {
-    return phase.Gibbs->Temperature + phase.Gibbs->TemperatureOffset;
+    return phase.Conditions.T;
 }
 
 bool isElement(const CVXPhase& phase, int i)
 {
-    return i >= 0 && i < phase.Gibbs->GetNumElements() && i < phase.x.GetSize() &&
+    return i >= 0 && i < phase.Conditions.NumElements && i < phase.x.GetSize() &&
            i < phase.ChemicalPotentials.GetSize();
 }
 
@@ -56,9 +56,9 @@ double systemPotential(const CVXPhase& phase, int i)
 template <class F>
 void forPresentElements(const CVXPhase& phase, F f)
 {
-    const int n = std::min(phase.Gibbs->GetNumElements(), phase.x.GetSize());
+    const int n = std::min(phase.Conditions.NumElements, phase.x.GetSize());
     for (int i = 0; i < n; ++i)
-        if (i != phase.Gibbs->VacancyIndex && phase.x[i] != 0.0) f(i);
+        if (i != phase.Conditions.VacancyIndex && phase.x[i] != 0.0) f(i);
 }
 
 // The system's reference phase, or null when none is set.
@@ -91,12 +91,12 @@ int CVXPhase::SetLatticeVacancyConcentration(double value)
 
 double CVXPhase::GetFractionFromDrivingForce(int i, common::null::Checker<CVXPhase> other, double df) const
 {
-    const double yMin = Gibbs->MinSiteFraction;
+    const double yMin = Conditions.MinSiteFraction;
     if (!isElement(*this, i) || i >= other->x.GetSize()) return yMin;
     const double xOther = other->x[i];
     double b = xOther;
     const double RT = kR * temperatureOf(*this);
-    if (i != Gibbs->VacancyIndex && xOther > 0.0 && x[i] > 0.0 && RT > 0.0)
+    if (i != Conditions.VacancyIndex && xOther > 0.0 && x[i] > 0.0 && RT > 0.0)
         b = xOther * std::exp(-df / (x[i] * RT));
     return std::clamp(b, yMin, 1.0);
 }
@@ -120,8 +120,8 @@ int CVXPhase::CheckMajorConstituents() const
         return 1;
     }
 
-    const int ref = Gibbs->ReferenceElement;
-    const int va = Gibbs->VacancyIndex;
+    const int ref = Conditions.ReferenceElement;
+    const int va = Conditions.VacancyIndex;
     for (int s = 0; s < S; ++s) {
         const int c = NumConstituentsOn[s];
         if (c <= 1) continue;
@@ -196,7 +196,7 @@ bool evaluateNetwork(const CVXPhase& phase, CVXNetworkSetKind kind, int element,
 
 bool CVXPhase::GetNetworkActivityTerm(int i, const double* fractions, double& value) const
 {
-    if (i < 0 || i >= Gibbs->GetNumElements()) return false;
+    if (i < 0 || i >= Conditions.NumElements) return false;
     return evaluateNetwork(*this, CVXNetworkSetKind::ACC, i, fractions, value);
 }
 
@@ -246,7 +246,7 @@ double CVXPhase::GetExtrapolatedReducedChemPot(int i, double xNew) const
 double CVXPhase::GetExtrapolatedXReduced(int i, double mu) const
 {
     if (!isElement(*this, i)) return 0.0;
-    const int ref = Gibbs->ReferenceElement;
+    const int ref = Conditions.ReferenceElement;
     const double muRef = isElement(*this, ref) ? ChemicalPotentials[ref] : 0.0;
     return std::exp(std::log(x[i]) + (mu - (ChemicalPotentials[i] - muRef)) / (kR * temperatureOf(*this)));
 }
@@ -276,7 +276,7 @@ double CVXPhase::GetDrivingForceDerivative(int s, int k, bool ofReference)
 
 double CVXPhase::GetDrivingForceDerivativeByX(int a, bool ofReference)
 {
-    if (a < 0 || a >= Gibbs->GetNumElements()) return 0.0;
+    if (a < 0 || a >= Conditions.NumElements) return 0.0;
     double sum = 0.0;
     if (ofReference) {
         CVXPhase* r = referencePhaseOf(*this);
@@ -286,7 +286,7 @@ double CVXPhase::GetDrivingForceDerivativeByX(int a, bool ofReference)
     if (a >= dXdY.Rows()) return 0.0;
     for (int t = 0; t < GetNumSublattices(); ++t)
         for (int k = 0; k < NumConstituentsOn[t]; ++k) {
-            if (Constituents(t, k) == Gibbs->VacancyIndex || !validVariable(*this, t, k)) continue;
+            if (Constituents(t, k) == Conditions.VacancyIndex || !validVariable(*this, t, k)) continue;
             const double d = dXdY(a, VariableIndex(t, k));
             if (d > 0.0) sum += GetDrivingForceDerivative(t, k, false) / d;
         }
@@ -295,7 +295,7 @@ double CVXPhase::GetDrivingForceDerivativeByX(int a, bool ofReference)
 
 double CVXPhase::GetDrivingForceMixedDerivative(int a, int b, int k, bool ofReference)
 {
-    if (a < 0 || a >= Gibbs->GetNumElements()) return 0.0;
+    if (a < 0 || a >= Conditions.NumElements) return 0.0;
     CVXPhase* r = referencePhaseOf(*this);
     double sum = 0.0;
     if (b < 0) {
@@ -307,7 +307,7 @@ double CVXPhase::GetDrivingForceMixedDerivative(int a, int b, int k, bool ofRefe
         return sum;
     }
     if (ofReference) {
-        const int n = std::min(Gibbs->GetNumElements(), x.GetSize());
+        const int n = std::min(Conditions.NumElements, x.GetSize());
         if (r)
             for (int i = 0; i < n; ++i) sum += x[i] * r->GetChemPotMixedDerivativeByX(i, a, b, k);
         // Without a reference phase there is no variable to differentiate
@@ -354,7 +354,7 @@ double CVXPhase::GetDrivingForceSecondDerivative(int first, int b, int k, bool o
 double CVXPhase::CalcLastSublatticeVacancyFraction() const
 {
     const int L = GetNumSublattices() - 1;
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     if (L < 0) return 0.0;
     const int pv = GetConstituentPosition(L, va);
     if (pv == 0) return 0.0;
@@ -370,7 +370,7 @@ double CVXPhase::CalcLastSublatticeVacancyFraction() const
     const int cv = VariableIndex(L, pv - 1);
     const auto z = [&](int k) { return Y != 0.0 ? y(L, k) / Y : 0.0; };
 
-    const int n = std::min({Gibbs->GetNumElements(), dXdY.Rows(), d2XdY2.A()});
+    const int n = std::min({Conditions.NumElements, dXdY.Rows(), d2XdY2.A()});
     double A = 0.0;
     double Q = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -404,7 +404,7 @@ double CVXPhase::CalcLastSublatticeVacancyFraction() const
 int CVXPhase::SetPhaseComposition(const double* values, int count)
 {
     constexpr int kFailed = 20;
-    if (!values || count < 1 || count > Gibbs->GetNumElements()) return kFailed;
+    if (!values || count < 1 || count > Conditions.NumElements) return kFailed;
     myCArray<double> composition;
     composition.SetSize(count);
     for (int i = 0; i < count; ++i) composition[i] = values[i];

@@ -48,7 +48,7 @@ void fillLocalVector(CVXPhase& p)
 // below the smallest site fraction, and values that are not finite, become it.
 void writeLocalVector(CVXPhase& p, const double* v)
 {
-    const double minY = p.Gibbs->MinSiteFraction;
+    const double minY = p.Conditions.MinSiteFraction;
     int k = 0;
     for (int s = 0; s < p.GetNumSublattices(); ++s)
         for (int j = 0; j < p.NumConstituentsOn[s]; ++j, ++k)
@@ -267,7 +267,7 @@ int CVXPhase::SFNewtonCallback(VXS_Result* result)
             return 1;
         }
         double worst = 1.0;
-        for (int i = 0; i < ny; ++i) worst = std::max(worst, std::fabs(vx::phase::SiteFractionStepRatio(x[i], d[i], g.MinSiteFraction)));
+        for (int i = 0; i < ny; ++i) worst = std::max(worst, std::fabs(vx::phase::SiteFractionStepRatio(x[i], d[i], Conditions.MinSiteFraction)));
         if (worst > 1.0)
             for (int i = 0; i < n; ++i) d[i] /= worst;
         result->n = n;
@@ -434,8 +434,8 @@ int CVXPhase::SolveAtComposition(double* p, std::uint32_t outputFlags, bool copy
 {
     CVXGibbs& g = *Gibbs;
     const int n = g.GetNumElements();
-    const int refElement = g.ReferenceElement;
-    const int va = g.VacancyIndex;
+    const int refElement = Conditions.ReferenceElement;
+    const int va = Conditions.VacancyIndex;
 
     if (outputFlags & kSolveNormalise) {
         double sum = 0.0;

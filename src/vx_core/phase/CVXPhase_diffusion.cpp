@@ -20,12 +20,12 @@ constexpr double kManningM0 = 7.15;
 
 double temperatureOf(const CVXPhase& phase)
 {
-    return phase.Gibbs->Temperature + phase.Gibbs->TemperatureOffset;
+    return phase.Conditions.T;
 }
 
 bool isElement(const CVXPhase& phase, int i)
 {
-    return i >= 0 && i < phase.Gibbs->GetNumElements() && i < phase.x.GetSize() && i < phase.ElementStatus.GetSize();
+    return i >= 0 && i < phase.Conditions.NumElements && i < phase.x.GetSize() && i < phase.ElementStatus.GetSize();
 }
 
 int kindOf(const CVXPhase& phase, int i)
@@ -45,19 +45,25 @@ double uFraction(const CVXPhase& phase, int i)
 double dislocationFactor(const CVXPhase&, int) { return 1.0; }
 double grainBoundaryFactor(const CVXPhase&, int) { return 1.0; }
 
-// Runs `body` with the system's reference element set to `reference` and
-// puts the old one back, also when the body throws.
+// Runs `body` with the system's reference element, and the phase's copy of
+// it, set to `reference` and puts the old ones back, also when the body
+// throws.
 template <class Body>
 double withReferenceElement(CVXPhase& phase, int reference, Body body)
 {
-    if (reference < 0 || reference >= phase.Gibbs->GetNumElements()) return 0.0;
+    if (reference < 0 || reference >= phase.Conditions.NumElements) return 0.0;
     struct Restore
     {
-        CVXGibbs* gibbs;
+        CVXPhase& phase;
         int saved;
-        ~Restore() { gibbs->ReferenceElement = saved; }
-    } restore{phase.Gibbs, phase.Gibbs->ReferenceElement};
+        ~Restore()
+        {
+            phase.Gibbs->ReferenceElement = saved;
+            phase.Conditions.ReferenceElement = saved;
+        }
+    } restore{phase, phase.Gibbs->ReferenceElement};
     phase.Gibbs->ReferenceElement = reference;
+    phase.Conditions.ReferenceElement = reference;
     return body();
 }
 
@@ -65,7 +71,7 @@ double withReferenceElement(CVXPhase& phase, int reference, Body body)
 
 double CVXPhase::GetDiffusionMobility(int i, bool withVa) const
 {
-    const int n = Gibbs->GetNumElements();
+    const int n = Conditions.NumElements;
     if (mq_sum.GetSize() < n || mf_sum.GetSize() < n || !isElement(*this, i)) return 0.0;
     const double RT = kR * temperatureOf(*this);
     if (RT <= 0.0) return 0.0;
@@ -81,18 +87,18 @@ double CVXPhase::GetDiffusionMobility(int i, bool withVa) const
     } else if (ElementStatus[i] == ElementInterstitial && E != 0.0) {
         // The magnetic term is scaled by the reference element's activation
         // energy; without one (or with a zero one) the term is left out.
-        const int ref = Gibbs->ReferenceElement;
+        const int ref = Conditions.ReferenceElement;
         const double alpha2 = i < MagneticAlpha2.GetSize() ? MagneticAlpha2[i] : 0.0;
         if (ref >= 0 && ref < n && mq_sum[ref] != 0.0)
             G = std::exp((6.0 / mq_sum[ref] - 1.0 / RT) * alpha2 * xi_num);
-        if (HasConstituent(Gibbs->VacancyIndex)) G *= VacancyFraction;
+        if (HasConstituent(Conditions.VacancyIndex)) G *= VacancyFraction;
     }
     return E / RT * G;
 }
 
 double CVXPhase::GetTracerDiffusionCoefficient(int i, bool withVa) const
 {
-    if (i >= 0 && i == Gibbs->VacancyIndex) return GetVacancyDiffusionCoefficient(withVa);
+    if (i >= 0 && i == Conditions.VacancyIndex) return GetVacancyDiffusionCoefficient(withVa);
     return kR * temperatureOf(*this) * GetDiffusionMobility(i, withVa);
 }
 
@@ -106,9 +112,9 @@ double CVXPhase::GetMeanSubstitutionalDiffusion(bool withVa) const
 {
     double weighted = 0.0;
     double sum = 0.0;
-    const int n = std::min(Gibbs->GetNumElements(), x.GetSize());
+    const int n = std::min(Conditions.NumElements, x.GetSize());
     for (int i = 0; i < n; ++i) {
-        if (i == Gibbs->VacancyIndex || kindOf(*this, i) != ElementSubstitutional) continue;
+        if (i == Conditions.VacancyIndex || kindOf(*this, i) != ElementSubstitutional) continue;
         weighted += x[i] * GetTracerDiffusionCoefficient(i, withVa);
         sum += x[i];
     }
@@ -120,7 +126,7 @@ double CVXPhase::GetSubstitutionalDiffusionFactor() const
     // The kinetic data carry no factor expression of their own yet (1); the
     // domain's vacancy trapping applies.
     const CVXPrecipitationDomain* domain = KinMgr.PrecDomain;
-    return domain ? domain->GetTrappingFactor(Gibbs->VacancyIndex) : 1.0;
+    return domain ? domain->GetTrappingFactor(Conditions.VacancyIndex) : 1.0;
 }
 
 double CVXPhase::GetDislocationTracerDiffusion(int i, bool withVa) const
@@ -151,9 +157,9 @@ double CVXPhase::GetL2(int i, int j) const
 {
     if (!isElement(*this, i) || !isElement(*this, j)) return 0.0;
     double sum = 0.0;
-    const int n = Gibbs->GetNumElements();
+    const int n = Conditions.NumElements;
     for (int k = 0; k < n; ++k) {
-        if (k == Gibbs->VacancyIndex) continue;
+        if (k == Conditions.VacancyIndex) continue;
         const double delta = k == j ? 1.0 : 0.0;
         const double u = kindOf(*this, k) == ElementSubstitutional ? uFraction(*this, j) : 0.0;
         sum += GetL1(i, k) * (delta - u);
@@ -176,9 +182,9 @@ double CVXPhase::GetChemicalDiffusionCoefficient(int i, int j)
 {
     if (!isElement(*this, i) || !isElement(*this, j)) return 0.0;
     double D = 0.0;
-    const int n = Gibbs->GetNumElements();
+    const int n = Conditions.NumElements;
     for (int k = 0; k < n; ++k) {
-        if (k == Gibbs->VacancyIndex) continue;
+        if (k == Conditions.VacancyIndex) continue;
         const double L = GetL1(i, k);
         if (L != 0.0) D += L * InvRealSites * GetReducedChemPotDerivativeByX(k, j);
     }

@@ -276,7 +276,7 @@ public:
     }
 
 private:
-    double temperature() const { return eq_.g.Temperature + eq_.g.TemperatureOffset; }
+    double temperature() const { return p_.Conditions.T; }
     double stepFraction() const
     {
         const int s = eq_.g.StepElement;
@@ -411,7 +411,7 @@ void CVXPhase::AddResiduals(double* r)
         double d = eq.S * eq.F * dgm[j] + eq.siteMultiplier(s);
         const int sign = eq.signPosition(j);
         if (sign >= 0) {
-            r[sign] = -(y(s, UnknownPosition(1, j)) - g.MinSiteFraction);
+            r[sign] = -(y(s, UnknownPosition(1, j)) - Conditions.MinSiteFraction);
             d -= SignValues[j];
         }
         eq.forEachComponent([&](int l, int) { d += eq.mu(l) * dXdY(l, j) * eq.F; });

@@ -40,7 +40,7 @@ int CVXPhase::InitAmount()
         for (int s = 0; s < DBPhase.NumSublattices; ++s) {
             for (int j = 0; j < NumConstituentsOn[s]; ++j) {
                 const int el = Constituents(s, j);
-                if (el == Gibbs->VacancyIndex) continue;
+                if (el == Conditions.VacancyIndex) continue;
                 c = std::min(c, Gibbs->Elements[el].MoleFraction * DBPhase.Sites[s] * InvRealSites);
             }
         }
@@ -68,7 +68,7 @@ void CVXPhase::SetStartValues()
             y(s, j) = n == 1 ? 1.0 : (Major(s, j) ? kMajorStart : kMinorStart);
             sum += y(s, j);
         }
-        if (sum > Gibbs->MinSiteFraction)
+        if (sum > Conditions.MinSiteFraction)
             for (int j = 0; j < n; ++j) y(s, j) /= sum;
     }
 
@@ -99,7 +99,7 @@ void CVXPhase::CalcMoleFractions(int mode)
     UnfixedFractionSum = 0.0;
 
     const int S = DBPhase.NumSublattices;
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
 
     // Real sites per formula unit; a vacancy fraction above 1 drops the
     // sublattice instead of counting negative sites.
@@ -128,7 +128,7 @@ void CVXPhase::CalcMoleFractions(int mode)
 
     for (int i = 0; i < n; ++i) {
         if (i < ElementStatus.GetSize() && ElementStatus[i] == ElementSubstitutional) SubstitutionalFractionSum += x[i];
-        if (i != Gibbs->ReferenceElement && i < IsFixedElementType.GetSize() && IsFixedElementType[i] == 0)
+        if (i != Conditions.ReferenceElement && i < IsFixedElementType.GetSize() && IsFixedElementType[i] == 0)
             UnfixedFractionSum += x[i];
     }
     if (SubstitutionalFractionSum <= 0.0) SubstitutionalFractionSum = 1.0;
@@ -283,13 +283,13 @@ double CVXPhase::GetFixedBasisFraction(int i) const
 double CVXPhase::GetConstituentFraction(int s, int k) const
 {
     if (s < 0 || s >= DBPhase.NumSublattices || k < 0 || k >= NumConstituentsOn[s]) return 0.0;
-    if (Constituents(s, k) == Gibbs->VacancyIndex) return 0.0;
+    if (Constituents(s, k) == Conditions.VacancyIndex) return 0.0;
     return InvRealSites * DBPhase.Sites[s] * y(s, k);
 }
 
 double CVXPhase::GetVacancyFromContributions(const double* c, int n) const
 {
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     double a0 = 0.0;
     double aVa = 0.0;
     for (int s = 0; s < DBPhase.NumSublattices; ++s) (GetConstituentPosition(s, va) > 0 ? aVa : a0) += DBPhase.Sites[s];
@@ -326,7 +326,7 @@ int CVXPhase::SetVacancyFromContributions(const double* c, int n, bool normalise
     if (v <= 0.0) return 0;
     // The vacancy of the last sublattice, wherever the database lists it.
     const int s = DBPhase.NumSublattices - 1;
-    const int pos = GetConstituentPosition(s, Gibbs->VacancyIndex);
+    const int pos = GetConstituentPosition(s, Conditions.VacancyIndex);
     if (pos > 0)
         SetFractionOn(s, pos - 1, v, normalise);
     else
@@ -337,7 +337,7 @@ int CVXPhase::SetVacancyFromContributions(const double* c, int n, bool normalise
 int CVXPhase::SetSiteFractionsFromContributions(const double* c, int n)
 {
     const int S = DBPhase.NumSublattices;
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     if (S > 0 && GetConstituentPosition(S - 1, va) > 0) SetVacancyFromContributions(c, n, false);
 
     double sites = 0.0;
@@ -358,7 +358,7 @@ int CVXPhase::SetSiteFractionsFromContributions(const double* c, int n)
 
 double CVXPhase::GetMoleFractionDerivative(int a, int b, int k) const
 {
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     if (a < 0 || a == va || b < 0 || b >= DBPhase.NumSublattices || k < 0 || k >= NumConstituentsOn[b]) return 0.0;
     const int el = Constituents(b, k);
     const double q = InvRealSites;
@@ -369,7 +369,7 @@ double CVXPhase::GetMoleFractionDerivative(int a, int b, int k) const
 
 double CVXPhase::GetMoleFractionSecondDerivative(int a, int b, int k, int c, int l) const
 {
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     const int S = DBPhase.NumSublattices;
     if (a < 0 || a == va || b < 0 || b >= S || c < 0 || c >= S || k < 0 || k >= NumConstituentsOn[b] || l < 0 ||
         l >= NumConstituentsOn[c])
@@ -406,7 +406,7 @@ int CVXPhase::GetUnknowns(double* v) const
             if (!TrapSublattice[s]) continue;
             for (int j = 0; j < NumConstituentsOn[s]; ++j) {
                 const int el = Constituents(s, j);
-                if (el == Gibbs->VacancyIndex || el == Gibbs->ReferenceElement) continue;
+                if (el == Conditions.VacancyIndex || el == Conditions.ReferenceElement) continue;
                 v[pos++] = beta_regular(s, j);
                 v[pos++] = beta_trap(s, j);
             }
@@ -442,7 +442,7 @@ int CVXPhase::SetUnknowns(const double* v)
     if (flags & FlagNoInternalUnknowns) return -1;
     if (!active && !fixed) return 1;
 
-    const double minY = Gibbs->MinSiteFraction;
+    const double minY = Conditions.MinSiteFraction;
     for (int j = 0; j < NumUnknowns; ++j) {
         double value = v[SiteFractionPos + j];
         if (!std::isfinite(value) || value < minY)
@@ -458,7 +458,7 @@ int CVXPhase::SetUnknowns(const double* v)
             if (!TrapSublattice[s]) continue;
             for (int j = 0; j < NumConstituentsOn[s]; ++j) {
                 const int el = Constituents(s, j);
-                if (el == Gibbs->VacancyIndex || el == Gibbs->ReferenceElement) continue;
+                if (el == Conditions.VacancyIndex || el == Conditions.ReferenceElement) continue;
                 beta_regular(s, j) = v[pos++];
                 beta_trap(s, j) = v[pos++];
             }
@@ -485,7 +485,7 @@ int CVXPhase::MergeParent()
     if (fP <= 0.0) return 1;
     if (parent.NumUnknowns < NumUnknowns || NucleusY.GetSize() < NumUnknowns) return 1;
 
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     const double fOwn = f;
     for (int j = 0; j < NumUnknowns; ++j) {
         const bool vacancy = Constituents(UnknownPosition(0, j), UnknownPosition(1, j)) == va;

@@ -160,6 +160,7 @@ bool CVXPhase::SetupMagneticModel()
 
 bool CVXPhase::SetTemperaturePressure(double T, double p, int order)
 {
+    Conditions.SetTemperaturePressure(T, p);
     Magnetic.SetTemperaturePressure(T, p);
     EvaluateDiffusionParameters(T, p);
     EvaluatePhysicalParameters(T, p);
@@ -170,7 +171,7 @@ bool CVXPhase::SetTemperaturePressure(double T, double p, int order)
 
 double CVXPhase::GetEquilibriumVacancyConcentration() const
 {
-    const double T = Gibbs ? Gibbs->Temperature + Gibbs->TemperatureOffset : Magnetic.Temperature();
+    const double T = Conditions.T;
     const double g = hmva - T * smva;
     if (g <= 0.0 || !(T > 0.0)) return 0.0;
     return std::exp(-g / (kR * T));
@@ -419,8 +420,8 @@ double ConfigurationalWeight(const CVXPhase& ph, int s)
 // each trap kind.
 void AddTrapTerms(CVXPhase& ph, Configuration& conf)
 {
-    const int vacancy = ph.Gibbs ? ph.Gibbs->VacancyIndex : -1;
-    const int reference = ph.Gibbs ? ph.Gibbs->ReferenceElement : -1;
+    const int vacancy = ph.Conditions.VacancyIndex;
+    const int reference = ph.Conditions.ReferenceElement;
     const bool follow = !ph.Gibbs || ph.Gibbs->TrapsFollowSiteFractions;
     const double phi0 = ph.TrapFactor;
     const int kinds = std::clamp(static_cast<int>(ph.NumTrapKinds), 0, kMaxTrapKinds);
@@ -726,7 +727,7 @@ void ConvertPerAtom(CVXPhase& ph, int order)
     int vacancies[CVXDBPhase::kMaxSublattices];
     double sites[CVXDBPhase::kMaxSublattices];
     int nv = 0;
-    const int vacancy = ph.Gibbs ? ph.Gibbs->VacancyIndex : -1;
+    const int vacancy = ph.Conditions.VacancyIndex;
     for (int s = 0; s < ph.GetNumSublattices() && vacancy >= 0; ++s)
         for (int k = 0; k < ph.NumConstituentsOn[s]; ++k)
             if (ph.Constituents(s, k) == vacancy && ph.VariableIndex(s, k) >= 0 && ph.VariableIndex(s, k) < t) {
@@ -815,7 +816,7 @@ int CVXPhase::CalcGibbsEnergy(int order)
     SumParameters(*this, order, +1, false);
     if (ordered && order > 0) MapDisordered(*this, order);
 
-    const double T = Gibbs ? Gibbs->Temperature + Gibbs->TemperatureOffset : Magnetic.Temperature();
+    const double T = Conditions.T;
     const double RT = kR * T;
     Configuration conf(*this, order, T);
     AddConfiguration(*this, conf);

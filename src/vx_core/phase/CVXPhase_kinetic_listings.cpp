@@ -35,7 +35,7 @@ const char* yesNo(bool on)
 
 double temperatureOf(const CVXGibbs* gibbs)
 {
-    return gibbs ? gibbs->Temperature + gibbs->TemperatureOffset : 0.0;
+    return gibbs ? gibbs->EffectiveTemperature() : 0.0;
 }
 
 // H = GM - T dGM/dT of the phase's last Gibbs-energy evaluation, T of its own
@@ -45,7 +45,7 @@ double enthalpyOf(const CVXPhase* phase)
     if (!phase) return 0.0;
     const int t = phase->TemperatureDerivativeIndex();
     const double dGdT = t < phase->dgm.GetSize() ? phase->dgm[t] : 0.0;
-    return phase->gm - temperatureOf(phase->Gibbs) * dGdT;
+    return phase->gm - phase->Conditions.T * dGdT;
 }
 
 QByteArray latin1Name(CVXPhase& phase)

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr double kGasConstant = 8.314472145136097;
-
 const char* elementName(const CVXGibbs& gibbs, int i)
 {
     return gibbs.IsValidElementIndex(i) ? gibbs.Elements[i].Name : "";
@@ -109,9 +107,9 @@ void CVXPhase::ListDiffusionData(CVXString& out)
     const CVXGibbs& gibbs = *Gibbs;
     CalcDiffusionData();
     const int n = gibbs.GetNumElements();
-    const int vacancy = gibbs.VacancyIndex;
-    const int reference = gibbs.ReferenceElement;
-    const double RT = kGasConstant * (gibbs.Temperature + gibbs.TemperatureOffset);
+    const int vacancy = Conditions.VacancyIndex;
+    const int reference = Conditions.ReferenceElement;
+    const double RT = Conditions.RT;
     const auto status = [this](int k) { return k < ElementStatus.GetSize() ? ElementStatus[k] : 0; };
     const auto sumOf = [](const myCArray<double>& sums, int k) { return k < sums.GetSize() ? sums[k] : 0.0; };
 

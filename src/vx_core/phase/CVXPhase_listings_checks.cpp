@@ -85,8 +85,8 @@ public:
     std::vector<int> allElements() const
     {
         std::vector<int> list;
-        for (int i = 0; i < ph_.Gibbs->GetNumElements(); ++i)
-            if (i != ph_.Gibbs->VacancyIndex) list.push_back(i);
+        for (int i = 0; i < ph_.Conditions.NumElements; ++i)
+            if (i != ph_.Conditions.VacancyIndex) list.push_back(i);
         return list;
     }
 
@@ -314,8 +314,8 @@ void CVXPhase::CheckGibbsEnergyDerivatives(CVXString& out, int)
         for (int k = 0; k < n; ++k) {
             const int s = c.subOf(k);
             const int e = Constituents(s, c.posOf(k));
-            if (s < TrapSublattice.GetSize() && TrapSublattice[s] && e != Gibbs->VacancyIndex &&
-                e != Gibbs->ReferenceElement)
+            if (s < TrapSublattice.GetSize() && TrapSublattice[s] && e != Conditions.VacancyIndex &&
+                e != Conditions.ReferenceElement)
                 betaColumns.push_back(k);
         }
     c.text("\n############### 1st derivatives dGM/dyj #########################\n\n");
@@ -347,7 +347,7 @@ void CVXPhase::CheckGibbsEnergyDerivatives(CVXString& out, int)
         for (int i : listed) c.text("%s\t", c.elementName(i));
         c.text("\n");
     };
-    const auto enthalpy = [this] { return gm - (Gibbs->Temperature + Gibbs->TemperatureOffset) * dgm[TemperatureDerivativeIndex()]; };
+    const auto enthalpy = [this] { return gm - Conditions.T * dgm[TemperatureDerivativeIndex()]; };
 
     c.text("\n\n############### 1st derivatives dGM/dXi #########################\n\n\t");
     columns();
@@ -602,7 +602,7 @@ void CVXPhase::CheckDrivingForceDerivatives(CVXString& out, int)
     c.text("\tT");
     std::vector<int> rowsOf;
     for (int k : c.listedElements())
-        if (k != Gibbs->ReferenceElement) rowsOf.push_back(k);
+        if (k != Conditions.ReferenceElement) rowsOf.push_back(k);
     c.text("\nanalytical\n");
     for (int a : rowsOf) {
         c.text("X_%s\t", c.elementName(a));
@@ -676,7 +676,7 @@ void CVXPhase::CheckChemicalPotentialDerivatives(CVXString& out, int sublattice)
     }
 
     c.text("\n############## reduced 1st derivatives: dMUi/dXk  ##############\n\n");
-    c.text("reduced n=%s\n", c.elementName(Gibbs->ReferenceElement));
+    c.text("reduced n=%s\n", c.elementName(Conditions.ReferenceElement));
     elementColumns();
     c.text("\tphi_ref\tphi_mean\ndmu: analytical\n");
     for (int i : listed) {

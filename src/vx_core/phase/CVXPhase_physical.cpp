@@ -121,7 +121,7 @@ int CVXPhase::SetupDiffusionData(common::null::Checker<CVXPhase> parent)
 
     LinkFunctions(DataMgr, Gibbs);
     LinkParameters();
-    EvaluateDiffusionParameters(Gibbs->Temperature + Gibbs->TemperatureOffset, Gibbs->Pressure);
+    EvaluateDiffusionParameters(Gibbs->EffectiveTemperature(), Gibbs->Pressure);
     CalcDiffusionData();
     return 1;
 }
@@ -139,7 +139,7 @@ int CVXPhase::SetupPhysicalData(common::null::Checker<CVXPhase> parent)
 
     LinkFunctions(DataMgr, Gibbs);
     LinkParameters();
-    EvaluatePhysicalParameters(Gibbs->Temperature + Gibbs->TemperatureOffset, Gibbs->Pressure);
+    EvaluatePhysicalParameters(Gibbs->EffectiveTemperature(), Gibbs->Pressure);
     CalcPhysicalData();
     return 1;
 }
@@ -360,8 +360,8 @@ double CVXPhase::GetLinearExpansionCoefficient(double rho0, double T0) const
 {
     const int dp = Gibbs ? Gibbs->DensityParameterIndex : -1;
     if (dp < 0 || dp >= PhysicalValues.GetSize()) return 0.0;
-    const double dT = Gibbs->Temperature + Gibbs->TemperatureOffset - T0;
-    if (std::fabs(dT) < Gibbs->MinSiteFraction) return GetLinearExpansionToDensity();
+    const double dT = Conditions.T - T0;
+    if (std::fabs(dT) < Conditions.MinSiteFraction) return GetLinearExpansionToDensity();
     return GetRelativeLatticeChange(rho0) / dT;
 }
 

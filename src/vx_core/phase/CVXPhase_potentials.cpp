@@ -40,7 +40,7 @@ constexpr double kSmallestFraction = 1e-64;
 
 double temperatureOf(const CVXPhase& phase)
 {
-    return phase.Gibbs->Temperature + phase.Gibbs->TemperatureOffset;
+    return phase.Conditions.T;
 }
 
 // Column of the temperature derivative in the derivative arrays.
@@ -90,10 +90,10 @@ double siteSumOf(const CVXPhase& phase, int e)
 int pathPosition(const CVXPhase& phase, int t, int e)
 {
     const int p = phase.GetConstituentPosition(t, e);
-    return p > 0 ? p : phase.GetConstituentPosition(t, phase.Gibbs->VacancyIndex);
+    return p > 0 ? p : phase.GetConstituentPosition(t, phase.Conditions.VacancyIndex);
 }
 
-bool isVacancy(const CVXPhase& phase, int element) { return element >= 0 && element == phase.Gibbs->VacancyIndex; }
+bool isVacancy(const CVXPhase& phase, int element) { return element >= 0 && element == phase.Conditions.VacancyIndex; }
 
 bool validVariable(const CVXPhase& phase, int sub, int pos)
 {
@@ -123,7 +123,7 @@ int CVXPhase::GetChemicalPotentialMethod(int e, int s)
     if (GetConstituentPosition(s, e) == 0) return NotInPhase;
     const int S = GetNumSublattices();
     if (S == 1) return SingleSublattice;
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     if (GetConstituentPosition(s, va) > 0) {
         int shared = 0;
         for (int t = 0; t < S; ++t)
@@ -141,8 +141,8 @@ int CVXPhase::GetChemicalPotentialMethod(int e, int s)
 int CVXPhase::ClassifyChemicalPotentialMethods()
 {
     UsesCompletionMethod = 0;
-    const int n = std::min(Gibbs->GetNumElements(), ChemPotMethod.GetSize());
-    const int va = Gibbs->VacancyIndex;
+    const int n = std::min(Conditions.NumElements, ChemPotMethod.GetSize());
+    const int va = Conditions.VacancyIndex;
     const int S = GetNumSublattices();
 
     for (int i = 0; i < n; ++i) {
@@ -216,7 +216,7 @@ int CVXPhase::SetupEndMemberSystem()
     // The table names unknowns, so it waits until they are numbered.
     if (NumUnknowns <= 0 || VariableIndex.IsEmpty()) return 0;
 
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     std::vector<int> elements;
     for (int i = 0; i < ElementStatus.GetSize(); ++i)
         if (ElementStatus[i] != ElementAbsent && i != va) elements.push_back(i);
@@ -319,7 +319,7 @@ double CVXPhase::GetConstituentChemicalPotential(int s, int k, bool siteFraction
     case SingleSublattice:
         return gm + (dgm[VariableIndex(0, k)] - yg(*this)) / q;
     case Interstitial: {
-        const int p = GetConstituentPosition(s, Gibbs->VacancyIndex);
+        const int p = GetConstituentPosition(s, Conditions.VacancyIndex);
         return gm + (dgm[VariableIndex(s, k)] - dgm[VariableIndex(s, p - 1)]) / (sites(*this, s) * q);
     }
     case VacancyPathNoEndMembers:
@@ -354,8 +354,8 @@ double CVXPhase::GetConstituentChemicalPotential(int s, int k, bool siteFraction
 
     // Site-fraction form: against the reference element, else the vacancy, of
     // the same sublattice.
-    const int ref = Gibbs->ReferenceElement;
-    const int va = Gibbs->VacancyIndex;
+    const int ref = Conditions.ReferenceElement;
+    const int va = Conditions.VacancyIndex;
     const int r = GetConstituentPosition(s, ref);
     const int p = GetConstituentPosition(s, va);
     const double as = sites(*this, s);
@@ -386,7 +386,7 @@ double CVXPhase::GetChemicalPotential(int e, int s, bool preferredOnly)
     if (preferred >= 0)
         return GetConstituentChemicalPotential(preferred, GetConstituentPosition(preferred, e) - 1, false);
     if (ChemPotMethod[e] == VacancyPathChosen) {
-        const int va = Gibbs->VacancyIndex;
+        const int va = Conditions.VacancyIndex;
         for (int t = GetNumSublattices() - 1; t >= 0; --t) {
             const int p = GetConstituentPosition(t, e);
             const int pv = GetConstituentPosition(t, va);
@@ -412,7 +412,7 @@ int CVXPhase::UpdateChemicalPotentials()
         ChemicalPotentials[i] = inPhase ? GetChemicalPotential(i, ChemPotSublattice[i], true) : 0.0;
     }
     // Then the vacancy paths and whatever is still exactly 0.
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     for (int i = 0; i < n; ++i)
         if (i != va && ElementStatus[i] != ElementAbsent && ChemicalPotentials[i] == 0.0)
             ChemicalPotentials[i] = GetChemicalPotential(i, ChemPotSublattice[i], false);
@@ -421,9 +421,9 @@ int CVXPhase::UpdateChemicalPotentials()
 
 bool CVXPhase::CheckChemicalPotentials() const
 {
-    const int va = Gibbs->VacancyIndex;
-    const int n = std::min(Gibbs->GetNumElements(), ChemicalPotentials.GetSize());
-    if (n < Gibbs->GetNumElements()) return false;
+    const int va = Conditions.VacancyIndex;
+    const int n = std::min(Conditions.NumElements, ChemicalPotentials.GetSize());
+    if (n < Conditions.NumElements) return false;
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
         if (i == va) continue;
@@ -438,7 +438,7 @@ void CVXPhase::FillSystemChemicalPotentials()
 {
     if (!CheckChemicalPotentials() || !hasEvaluationArrays(*this)) return;
     myCArray<double>& system = Gibbs->SystemChemicalPotentials;
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     const int S = GetNumSublattices();
     const double q = InvRealSites;
     const double Yg = yg(*this);
@@ -508,7 +508,7 @@ int CVXPhase::CalcPureElementChemicalPotentials()
         }
     }
 
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     const int S = GetNumSublattices();
     for (int i = 0; i < n; ++i) {
         if (i == va) continue;
@@ -597,7 +597,7 @@ double CVXPhase::GetEnthalpySecondDerivativeByX(int i, int j) const
 double CVXPhase::GetRelativeChemicalPotential(int i) const
 {
     if (i < 0 || i >= ChemicalPotentials.GetSize()) return 0.0;
-    const int ref = Gibbs->ReferenceElement;
+    const int ref = Conditions.ReferenceElement;
     const double refValue = ref >= 0 && ref < ChemicalPotentials.GetSize() ? ChemicalPotentials[ref] : 0.0;
     return ChemicalPotentials[i] - refValue;
 }
@@ -614,7 +614,7 @@ double CVXPhase::GetChemicalPotentialDerivativeOnSublattice(int e, int s, int va
     if (s < 0) {
         s = ChemPotSublattice[e];
         if (s < 0 && ChemPotMethod[e] == VacancyPathChosen) {
-            const int va = Gibbs->VacancyIndex;
+            const int va = Conditions.VacancyIndex;
             for (int t = S - 1; t >= 0 && s < 0; --t) {
                 const int pv = GetConstituentPosition(t, va);
                 if (GetConstituentPosition(t, e) > 0 && pv > 0 && y(t, pv - 1) > 0.0) s = t;
@@ -642,7 +642,7 @@ double CVXPhase::GetConstituentChemicalPotentialDerivative(int s, int k, int var
     const int T = tIndex(*this);
     const double q = InvRealSites;
     const double as = sites(*this, s);
-    const int va = Gibbs->VacancyIndex;
+    const int va = Conditions.VacancyIndex;
     const int p = GetConstituentPosition(s, va);
     const int vsk = VariableIndex(s, k);
     const bool pathMethod = method == VacancyPathNoEndMembers || method == VacancyPathChosen || method == VacancyPath;
@@ -696,7 +696,7 @@ double CVXPhase::GetConstituentChemicalPotentialDerivative(int s, int k, int var
 double CVXPhase::GetRelativeChemicalPotentialDerivative(int i, int varSub, int varPos)
 {
     return GetChemicalPotentialDerivative(i, varSub, varPos) -
-           GetChemicalPotentialDerivative(Gibbs->ReferenceElement, varSub, varPos);
+           GetChemicalPotentialDerivative(Conditions.ReferenceElement, varSub, varPos);
 }
 
 double CVXPhase::GetChemicalPotentialSecondDerivative(int a, int sub1, int pos1, int sub2, int pos2)
@@ -714,8 +714,8 @@ double CVXPhase::GetChemicalPotentialSecondDerivative(int a, int sub1, int pos1,
 
     const int S = GetNumSublattices();
     const int T = tIndex(*this);
-    const int ref = Gibbs->ReferenceElement;
-    const int va = Gibbs->VacancyIndex;
+    const int ref = Conditions.ReferenceElement;
+    const int va = Conditions.VacancyIndex;
     const double q = InvRealSites;
     // The H or D3 entry of the constituent at 1-based position `pos` of
     // sublattice t, 0 when pos is 0.
@@ -829,8 +829,8 @@ double CVXPhase::GetReducedChemPotDerivativeByX(int a, int b)
 {
     const double value = GetChemPotDerivativeByX(a, b);
     if (b < 0 || b >= ElementStatus.GetSize()) return value;
-    if (ElementStatus[b] == ElementInterstitial) return value - GetChemPotDerivativeByX(a, Gibbs->VacancyIndex);
-    if (ElementStatus[b] == ElementSubstitutional) return value - GetChemPotDerivativeByX(a, Gibbs->ReferenceElement);
+    if (ElementStatus[b] == ElementInterstitial) return value - GetChemPotDerivativeByX(a, Conditions.VacancyIndex);
+    if (ElementStatus[b] == ElementSubstitutional) return value - GetChemPotDerivativeByX(a, Conditions.ReferenceElement);
     return value;
 }
 

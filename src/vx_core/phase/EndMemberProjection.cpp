@@ -25,7 +25,7 @@ bool EndMemberProjection::Build(const CVXPhase& phase)
 {
     Clear();
     if (!phase.Gibbs || phase.NumUnknowns <= 0 || phase.VariableIndex.IsEmpty()) return false;
-    const int va = phase.Gibbs->VacancyIndex;
+    const int va = phase.Conditions.VacancyIndex;
     const int S = phase.GetNumSublattices();
     if (S < 1) return false;
 
@@ -211,7 +211,7 @@ double EndMemberProjection::DerivativeFor(const CVXPhase& phase, int element, in
     if (it == elements_.end() || !Compute(phase)) return 0.0;
     if (phase.d2gm.Rows() <= phase.NumUnknowns || unknown >= phase.NumUnknowns) return 0.0;
     const auto at = [](std::vector<double>& v, int i) -> double& { return v[static_cast<size_t>(i)]; };
-    const int va = phase.Gibbs->VacancyIndex;
+    const int va = phase.Conditions.VacancyIndex;
     // The column of d2gm: the unknown, or temperature.
     const int col = unknown >= 0 ? unknown : phase.NumUnknowns;
     const double N = 1.0 / phase.InvRealSites;

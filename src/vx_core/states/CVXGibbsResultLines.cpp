@@ -144,6 +144,7 @@ int CVXGibbsResultLines::LoadLine(int row, CVXGibbs& gibbs) const
         }
     }
     if (row < ReferenceElements.size() && ReferenceElements[row] >= 0) gibbs.ReferenceElement = ReferenceElements[row];
+    gibbs.HandPhaseConditions();
     gibbs.UpdateComposition(2);
     return 1;
 }

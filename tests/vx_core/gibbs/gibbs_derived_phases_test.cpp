@@ -360,4 +360,31 @@ TEST_P(DatabaseCompositionSets, AreCreatedOnlyWithTheSwitch)
 
 INSTANTIATE_TEST_SUITE_P(Switch, DatabaseCompositionSets, ::testing::Values(0, 1));
 
+// The database's composition sets come with their phase: reading without
+// FCC_A1 creates none and succeeds; with it, its set is created.
+class SelectedCompositionSets : public GibbsTest
+{
+};
+
+TEST_F(SelectedCompositionSets, FollowThePhaseSelection)
+{
+    const auto readWithSets = [this](std::initializer_list<const char*> phases) {
+        printed_.Clear();
+        CVXDataMgr& data = App().dataMgr;
+        if (!data.OpenDatabaseFile(FeCFixture(), CVXDataMgr::Thermodynamic)) return false;
+        for (const char* element : {"FE", "C"}) data.SelectElement(data.GetElementIndex(element), true);
+        for (const char* phase : phases) data.SetPhaseSelected(phase, true);
+        data.SetDefaultReferenceElement("FE");
+        return data.DoOpenReadFile(CVXDataMgr::Thermodynamic, 1);
+    };
+    ASSERT_TRUE(readWithSets({"BCC_A2", "GRAPHITE"})) << printed_.All();
+    EXPECT_NE(printed_.In(vx::io::Message).find("Gibbs: 2 Phases / 0 Composition-Set(s) created\n"), std::string::npos)
+        << printed_.All();
+    EXPECT_EQ(PhaseNames(), (std::vector<std::string>{"BCC_A2", "GRAPHITE"}));
+    EXPECT_TRUE(App().IsFlagSet(CVX_coreApp::SystemLinked));
+
+    ASSERT_TRUE(readWithSets({"FCC_A1", "GRAPHITE"})) << printed_.All();
+    EXPECT_EQ(PhaseNames(), (std::vector<std::string>{"FCC_A1", "FCC_A1#01", "GRAPHITE"}));
+}
+
 } // namespace

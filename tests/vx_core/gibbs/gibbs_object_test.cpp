@@ -239,13 +239,36 @@ TEST_F(GibbsTest, LinkingTemperature)
     ASSERT_GT(Gibbs().LinkSystem(0, false), 0);
     EXPECT_EQ(Gibbs().Temperature, 1000.0);
 
-    // The offset is added at every full link of the default system.
+    // Linking leaves the offset apart: it counts once, however often the
+    // system is linked.
     Gibbs().TemperatureOffset = 10.0;
     ASSERT_GT(Gibbs().LinkSystem(0, false), 0);
     ASSERT_GT(Gibbs().LinkSystem(0, false), 0);
-    EXPECT_EQ(Gibbs().Temperature, 1020.0);
+    EXPECT_EQ(Gibbs().Temperature, 1000.0);
+    EXPECT_EQ(Gibbs().EffectiveTemperature(), 1010.0);
     App().SetApplicationDirectory(savedApplicationDirectory.isEmpty() ? QDir::currentPath()
                                                                       : savedApplicationDirectory);
+}
+
+TEST_F(GibbsTest, PhasesAreHandedTheElementConditionsWhereverTheyChange)
+{
+    ASSERT_TRUE(ReadText(QByteArray(vx::test::kGibbsTestElements) + kLookupDatabase, {"FE", "C"}, "FE"));
+    CVXGibbs& g = Gibbs();
+    const auto expectHanded = [&](const char* where) {
+        for (CVXPhase* p : Phases()) {
+            SCOPED_TRACE(std::string(where) + " " + p->GetName(0).toStdString());
+            EXPECT_EQ(p->Conditions.NumElements, g.GetNumElements());
+            EXPECT_EQ(p->Conditions.VacancyIndex, g.VacancyIndex);
+            EXPECT_EQ(p->Conditions.ReferenceElement, g.ReferenceElement);
+            EXPECT_EQ(p->Conditions.MinSiteFraction, g.MinSiteFraction);
+        }
+    };
+    ASSERT_FALSE(Phases().empty());
+    expectHanded("linked");
+    ASSERT_TRUE(g.SetReferenceElement(g.GetElementIndex("C")));
+    expectHanded("new reference element");
+    ASSERT_TRUE(g.SetGlobalDoubleParameter(10, 1e-20));
+    expectHanded("new smallest site fraction");
 }
 
 // ---- reference phase, start values and amounts ----

@@ -25,6 +25,9 @@ protected:
         GibbsTest::SetUp();
         Gibbs().Temperature = 1000.0;
         Gibbs().TemperatureOffset = 0.0;
+        // The phases stand outside the system's list: they are handed the
+        // temperature themselves.
+        for (CVXPhase* phase : {&matrix_, &precipitate_}) phase->SetTemperaturePressure(1000.0, Gibbs().Pressure, 2);
         std::strcpy(matrix_.BaseName, "FCC_A1");
         std::strcpy(precipitate_.BaseName, "CEMENTITE");
         precipitate_.Kind = CVXPhase::KindPrecipitate;

@@ -88,6 +88,26 @@ TEST_F(GibbsEnergyClosedForms, RedlichKisterFollowsTheListedOrder)
     }
 }
 
+TEST_F(GibbsEnergyClosedForms, EvaluatesAtTheTemperatureItIsHanded)
+{
+    // Parameters, RT and the entropy all follow the temperature handed to
+    // the phase, whatever the system holds meanwhile.
+    CVXPhase* ph = sys_.Create("RK");
+    ASSERT_NE(ph, nullptr);
+    sys_.gibbs.TemperatureOffset = 37.0;
+    const double T = 1500.0;
+    ph->SetTemperaturePressure(T, sys_.gibbs.Pressure, 2);
+    const double x = 0.3;
+    LinkedPhases::SetY(*ph, 0, {x, 1.0 - x});
+    ph->CalcGibbsEnergy(2);
+    const double excess = x * (1.0 - x) * (-20000.0 + 5.0 * T + 8000.0 * (2.0 * x - 1.0));
+    EXPECT_NEAR(ph->gm, IdealMixing(T, x) + excess, 1e-9 * std::fabs(ph->gm));
+    // dG/dT = -S: the ideal entropy and the 5 J/(mol K) of L0.
+    const double dGdT = IdealMixing(T, x) / T + 5.0 * x * (1.0 - x);
+    EXPECT_NEAR(ph->dgm[ph->TemperatureDerivativeIndex()], dGdT, 1e-9 * std::fabs(dGdT));
+    EXPECT_DOUBLE_EQ(ph->Conditions.RT, kR * T);
+}
+
 TEST_F(GibbsEnergyClosedForms, SeParameterIsPerMoleOfAtoms)
 {
     CVXPhase* ph = sys_.Create("SEPH"); // two sites per formula unit

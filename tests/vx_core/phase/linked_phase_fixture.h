@@ -97,6 +97,13 @@ public:
         for (const auto& phase : phases) phase->SetTemperaturePressure(T, p, 2);
     }
 
+    // Hands the system's element indices to every phase created, as the
+    // system does for the phases of its list.
+    void HandConditions()
+    {
+        for (const auto& phase : phases) phase->Conditions.TakeElements(gibbs.CurrentPhaseConditions());
+    }
+
     int El(const char* name) const { return gibbs.GetElementIndex(name); }
 
     // Sets the site fractions of sublattice s in constituent order.

@@ -230,12 +230,14 @@ TEST_F(Diffusion, InterstitialMagneticFactorWithoutReferenceActivation)
     for (int ref : {El("AL"), -1}) {
         if (ref >= 0) phase->mq_sum[ref] = 0.0;
         sys_.gibbs.ReferenceElement = ref;
+        sys_.HandConditions();
         const double M = phase->GetDiffusionMobility(c, false);
         EXPECT_TRUE(std::isfinite(M));
         EXPECT_NEAR(M / (E / (kR * 1000.0) * phase->VacancyFraction), 1.0, 1e-12) << ref;
     }
     // A non-magnetic phase gives y_Va for the interstitial.
     sys_.gibbs.ReferenceElement = El("NI");
+    sys_.HandConditions();
     phase->xi_num = 0.0;
     EXPECT_NEAR(phase->GetDiffusionMobility(c, false) / (E / (kR * 1000.0) * phase->VacancyFraction), 1.0, 1e-12);
 }
@@ -252,13 +254,16 @@ TEST_F(Diffusion, TemporaryReferenceElementIsRestored)
     const int ni = El("NI");
 
     sys_.gibbs.ReferenceElement = al;
+    sys_.HandConditions();
     const double chemical = phase->GetChemicalDiffusionCoefficient(ni, ni);
     const double intrinsic = phase->GetIntrinsicDiffusionCoefficient(ni, ni);
     sys_.gibbs.ReferenceElement = ni;
+    sys_.HandConditions();
 
     EXPECT_DOUBLE_EQ(phase->GetChemicalDiffusionCoefficient(ni, ni, al), chemical);
     EXPECT_DOUBLE_EQ(phase->GetIntrinsicDiffusionCoefficient(ni, ni, al), intrinsic);
     EXPECT_EQ(sys_.gibbs.ReferenceElement, ni);
+    EXPECT_EQ(phase->Conditions.ReferenceElement, ni);
     EXPECT_GT(chemical, 0.0);
     EXPECT_EQ(phase->GetChemicalDiffusionCoefficient(ni, ni, -1), 0.0);
     EXPECT_EQ(phase->GetIntrinsicDiffusionCoefficient(ni, ni, -1), 0.0);
@@ -414,7 +419,7 @@ TEST(DiffusionDatabases, TracerCoefficientsArePositiveAndFinite)
         for (double T = 700.0; T <= 1500.0; T += 200.0) {
             sys.gibbs.Temperature = T;
             phase->CalcMoleFractions(1);
-            phase->EvaluateDiffusionParameters(T, 101325.0);
+            phase->SetTemperaturePressure(T, 101325.0, 0);
             phase->CalcDiffusionData();
             for (size_t e = 0; e < c.elements.size(); ++e) {
                 const double D = phase->GetTracerDiffusionCoefficient(sys.El(c.elements[e]), false);

@@ -126,9 +126,10 @@ const std::vector<Case>& Cases()
             {"alzn_mey.tdb", "al zn", "liquid fcc_a1 hcp_a3", "al", "zn=0.1", 700.0, {}, {}},
             {"crfe.TDB", "cr fe", "liquid bcc_a2 fcc_a1 sigma", "fe", "cr=0.1", 1000.0, {}, {}},
             {"FENI.TDB", "fe ni", "liquid fcc_a1", "fe", "ni=0.5", 1200.0, {}, {},
-             "started from the state after the read, Newton stalls in the liquid at x(NI) = 0.1 and ends at "
-             "the iteration limit (1250 K likewise; 1150 and 1300 K converge). It passed only while the electron "
-             "was wrongly a system element; with automatic start values set first it converges."},
+             "started from the state the read leaves (all of it LIQUID), the run never adds FCC_A1, whose driving "
+             "force ends near +3.6 kJ/mol, and stops at the iteration limit: the phase-set control fault of the "
+             "global-minimum work. It passed only while the electron was wrongly a system element: no phase held it, "
+             "so the read left every amount at 0, a start from which the run converges."},
     };
     return cases;
 }
