@@ -207,6 +207,15 @@ bool VXC_SetTotalUFractionOfElement(int element, double u, int)
     });
 }
 
+int VXC_SetElementContents(int count, const int* elements, const double* values, int type, int adjust)
+{
+    return guardedExport("VXC_SetElementContents", 0, [&] {
+        if (count <= 0) return -1;
+        if (!elements || !values) return 0;
+        return current().SetElementContents(elements, values, count, type, adjust);
+    });
+}
+
 bool VXC_GetTotalUFractionOfElement(int element, double* u)
 {
     return guardedExport("VXC_GetTotalUFractionOfElement", false, [&] {

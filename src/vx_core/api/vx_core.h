@@ -750,6 +750,13 @@ VX_EXPORT bool VXC_GetGrainArrayVariables(const char** variables, double** colum
 VX_EXPORT bool VXC_SetTotalAmountOfElement(int element, double value, int weight, int adjust);
 VX_EXPORT bool VXC_GetTotalAmountOfElement(int element, double* value, int weight);
 VX_EXPORT bool VXC_SetTotalUFractionOfElement(int element, double u, int unused);
+/* Sets `count` contents as one entry, all or nothing, under the rules above:
+ * `type` 1 mole fractions (in adjustment mode `adjust`), 3 weight percents,
+ * 4 u-fractions. A content that fits only once a later one has gone down is
+ * set after it. Answers -1 when all are set, else the index of the refused
+ * content (0 also for null arrays), with nothing changed and the reason in
+ * VXC_GetLastError. */
+VX_EXPORT int VXC_SetElementContents(int count, const int* elements, const double* values, int type, int adjust);
 VX_EXPORT bool VXC_GetTotalUFractionOfElement(int element, double* u);
 VX_EXPORT double VXC_GetSubstitutionalElementFraction(void);
 /* kind 1 from the weight percents, 2 from the mole fractions. */

@@ -272,9 +272,9 @@ int CVXGibbs::SetSystemVector(double* vector)
     if (ElementAmountUnknown) {
         const bool weight = CompositionUnit != 0;
         if (vector[i] >= MinSiteFraction) {
-            SetTotalAmountOfElement(StepElement, vector[i], weight, StepElementMode, true);
+            SetTotalAmountOfElement(StepElement, vector[i], weight, StepElementMode, true, false);
         } else {
-            SetTotalAmountOfElement(StepElement, MinSiteFraction, weight, StepElementMode, true);
+            SetTotalAmountOfElement(StepElement, MinSiteFraction, weight, StepElementMode, true, false);
             vector[i] = MinSiteFraction;
         }
         if (SolverWorkArea) SolverWorkArea->ElementAmountMultiplier = vector[i + 1];

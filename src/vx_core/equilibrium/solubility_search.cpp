@@ -223,7 +223,7 @@ int CVXGibbs::ExtrapolateSolubility(CVXPhaseHandle target, int element)
         return status;
     };
     const auto setAmount = [&](double value) {
-        SetTotalAmountOfElement(element, value, weight, StepElementMode, true);
+        SetTotalAmountOfElement(element, value, weight, StepElementMode, true, false);
         UpdateComposition(weight ? 1 : 2);
     };
     // The amount of the target while it has one, else its driving force.

@@ -94,7 +94,7 @@ int CVXGibbs::SetStepValue(bool initialise)
     auto apply = [this](double value) {
         if (isContentType(stepType)) {
             if (varyGlobalComposition)
-                SetTotalAmountOfElement(stepElement, value, stepInWeightPercent != 0, StepElementMode, true);
+                SetTotalAmountOfElement(stepElement, value, stepInWeightPercent != 0, StepElementMode, true, false);
             else
                 SetParaEquilibriumConstraint(stepElement, value);
         } else if (stepType == 1 || stepType == 5) {

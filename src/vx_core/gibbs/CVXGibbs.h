@@ -285,14 +285,24 @@ public:
     // override it (adjust modes 1 and 5, weight percent, u-fraction) and a
     // value that would leave an element negative (the entered contents
     // summing to more than 1): false, the composition unchanged and the
-    // reason in the core application's last error.
-    bool SetTotalAmountOfElement(int element, double value, bool inWeightPercent, int adjustMode, bool updateTable);
+    // reason in the core application's last error. The solver's own trial
+    // values (content unknowns, steps, searches) pass `checked` false: they
+    // may leave the range on the way and are not input.
+    bool SetTotalAmountOfElement(int element, double value, bool inWeightPercent, int adjustMode, bool updateTable,
+                                 bool checked = true);
     bool SetTotalAmountOfElementByName(const char* name, double value, bool inWeightPercent, int adjustMode);
     // 1 from the weight percents, 2 from the mole fractions, other: molar mass only.
     void UpdateComposition(int kind);
     bool GetTotalAmountOfElement(int element, double& value, bool asWeightPercent) const;
     bool GetTotalAmountOfElementByName(const char* name, double& value, bool asWeightPercent) const;
     bool SetTotalUFractionOfElement(int element, double uFraction, bool updateTable);
+    // Sets several contents as one entry, all or nothing: type 1 mole
+    // fractions, 3 weight percents, 4 u-fractions (the input types of global
+    // parameter 100), mole fractions in adjust mode `adjustMode`. A content
+    // that only fits once a later one has gone down is set after it. -1 when
+    // all are set; else the index of the refused content, the composition
+    // unchanged and the reason in the core application's last error.
+    int SetElementContents(const int* elements, const double* values, int count, int type, int adjustMode);
     bool GetTotalUFractionOfElement(int element, double& value) const;
     double GetSubstitutionalElementFraction(bool fromSystemComposition) const;
     bool SetNonDormantAmountOfElement(int element, double moleFraction);

@@ -16,6 +16,7 @@
 #include "kernel_helpers.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -121,16 +122,20 @@ bool CVXGibbs::SetReferenceElement(int element)
     return true;
 }
 
-bool CVXGibbs::SetTotalAmountOfElement(int element, double value, bool inWeightPercent, int adjustMode, bool updateTable)
+bool CVXGibbs::SetTotalAmountOfElement(int element, double value, bool inWeightPercent, int adjustMode, bool updateTable,
+                                       bool checked)
 {
     if (!IsValidElementIndex(element)) return false;
     const int n = Elements.GetSize();
     if (!inWeightPercent && adjustMode == 5) adjustMode = IsSubstitutionalElement(element) ? 1 : 3;
     const char* unit = inWeightPercent ? "weight percent" : "mole fraction";
-    if (!checkAmountToSet(*this, element, value, unit, inWeightPercent ? 100.0 : 1.0,
-                          inWeightPercent || adjustMode == 1))
+    if (checked && !checkAmountToSet(*this, element, value, unit, inWeightPercent ? 100.0 : 1.0,
+                                     inWeightPercent || adjustMode == 1))
         return false;
-    const AmountsSnapshot before(*this);
+    // Only input is checked and may need undoing; the solver's trial
+    // values pass here every iteration and allocate nothing.
+    std::optional<AmountsSnapshot> before;
+    if (checked) before.emplace(*this);
     if (inWeightPercent) {
         Elements[element].WeightPercent = value;
         UpdateComposition(1);
@@ -172,8 +177,8 @@ bool CVXGibbs::SetTotalAmountOfElement(int element, double value, bool inWeightP
             break;
         }
     }
-    if (!amountsNonNegative(*this, element, value, unit)) {
-        before.RestoreInto(*this);
+    if (checked && !amountsNonNegative(*this, element, value, unit)) {
+        before->RestoreInto(*this);
         return false;
     }
     if (CompositionTables.GetSize() > 0 && updateTable && ActiveCompositionTable >= 0 &&
@@ -285,6 +290,56 @@ bool CVXGibbs::SetTotalUFractionOfElement(int element, double uFraction, bool up
         for (int j = 0; j < n; ++j) values[j] = Elements[j].MoleFraction;
     }
     return true;
+}
+
+int CVXGibbs::SetElementContents(const int* elements, const double* values, int count, int type, int adjustMode)
+{
+    const auto setOne = [&](int k, bool updateTable) {
+        if (!IsValidElementIndex(elements[k])) {
+            refuseAmount(*this, "no element with index " + QByteArray::number(elements[k]));
+            return false;
+        }
+        switch (type) {
+        case UFraction: return SetTotalUFractionOfElement(elements[k], values[k], updateTable);
+        case WeightPercent: return SetTotalAmountOfElement(elements[k], values[k], true, adjustMode, updateTable);
+        default: return SetTotalAmountOfElement(elements[k], values[k], false, adjustMode, updateTable);
+        }
+    };
+
+    // A trial on the system's own amounts, with the composition table and
+    // the precipitation domain left alone, finds an order that works; the
+    // amounts are then put back, and only a complete order is applied.
+    const AmountsSnapshot before(*this);
+    CVXPrecipitationDomain* const domain = ActivePrecipitationDomain;
+    ActivePrecipitationDomain = nullptr;
+    std::vector<int> order, pending;
+    for (int k = 0; k < count; ++k) pending.push_back(k);
+    int refused = -1;
+    QByteArray reason;
+    while (!pending.empty()) {
+        std::vector<int> later;
+        for (int k : pending) {
+            if (setOne(k, false)) {
+                order.push_back(k);
+            } else {
+                if (later.empty() && App) reason = App->lastError;
+                later.push_back(k);
+            }
+        }
+        if (later.size() == pending.size()) {
+            refused = later.front();
+            break;
+        }
+        pending = std::move(later);
+    }
+    before.RestoreInto(*this);
+    ActivePrecipitationDomain = domain;
+    if (refused >= 0) {
+        if (App) App->lastError = reason;
+        return refused;
+    }
+    for (int k : order) setOne(k, true);
+    return -1;
 }
 
 bool CVXGibbs::GetTotalUFractionOfElement(int element, double& value) const

@@ -92,41 +92,22 @@ void enterComposition(Coline*, Command* command, QStringList&, Context&)
         entries.push_back({element, value / unit->divisor, elementText + tokens.at(i + 1) + valueText});
     }
 
-    // The engine refuses a value outside its range, a content of the
-    // reference element and contents summing to more than 1. A content that
-    // only fits once another entered one has gone down is tried again after
-    // the others; whatever is left refused undoes the whole entry.
+    // The engine sets the contents as one entry and refuses a value outside
+    // its range, a content of the reference element and contents summing to
+    // more than 1, changing nothing.
     int mode = 1;
     VXC_GetGlobalParameter(kAdjustmentMode, &mode);
-    int inputType = 0;
-    VXC_GetGlobalParameter(kInputTypeParameter, &inputType);
-    std::vector<double> before(static_cast<size_t>(VXC_GetNumElements()));
-    VXC_GetGlobalCompositionIntoArray(before.data());
-    auto set = [&](const Entry& entry) {
-        switch (unit->type) {
-        case UFraction: return VXC_SetTotalUFractionOfElement(entry.element, entry.value, mode);
-        case WeightPercent: return VXC_SetTotalAmountOfElement(entry.element, entry.value * 100.0, 1, mode);
-        case MoleFraction: break;
-        }
-        return VXC_SetTotalAmountOfElement(entry.element, entry.value, 0, mode);
-    };
-    std::vector<Entry> pending = entries;
-    bool changed = false;
-    while (!pending.empty()) {
-        std::vector<Entry> refused;
-        for (const Entry& entry : pending)
-            if (!set(entry)) refused.push_back(entry);
-        changed = changed || refused.size() < pending.size();
-        if (refused.size() == pending.size()) {
-            // The first refused pair gives the reason.
-            set(refused.front());
-            if (changed) VXC_SetGlobalCompositionFromArray(before.data());
-            VXC_SetGlobalParameter(kInputTypeParameter, inputType);
-            fail(QStringLiteral("Can not execute %1! Error: '%2' refused: %3; composition unchanged!")
-                         .arg(name, refused.front().text, QString::fromUtf8(VXC_GetLastError())));
-        }
-        pending = std::move(refused);
+    std::vector<int> elements;
+    std::vector<double> values;
+    for (const Entry& entry : entries) {
+        elements.push_back(entry.element);
+        values.push_back(unit->type == WeightPercent ? entry.value * 100.0 : entry.value);
     }
+    const int refused = VXC_SetElementContents(static_cast<int>(entries.size()), elements.data(), values.data(),
+                                               unit->type, mode);
+    if (refused >= 0)
+        fail(QStringLiteral("Can not execute %1! Error: '%2' refused: %3; composition unchanged!")
+                     .arg(name, entries[static_cast<size_t>(refused)].text, QString::fromUtf8(VXC_GetLastError())));
     if (!entries.empty()) VXC_SetGlobalParameter(kInputTypeParameter, unit->type);
     VXC_SaveDefaultComposition();
 }

@@ -122,20 +122,25 @@ TEST_F(CompositionCommand, ImpossibleContentsAreRefusedAndChangeNothing)
     ASSERT_TRUE(Read(QStringLiteral(VX_TESTS_DIR "/vx_core/equilibrium/fixtures/ternary_interstitial.tdb"), {"A", "B", "C"},
                      "A"))
         << printed_.All();
+    // An active composition table takes every content entered: it must keep
+    // its values too.
+    ASSERT_TRUE(VXC_CreateNewCompositionTable("kept"));
     ASSERT_EQ(Run(QStringLiteral("enter-composition mole-fraction \"b=0.2 c=0.1\"")), QString());
     struct State
     {
-        std::vector<double> x, w;
+        std::vector<double> x, w, table;
         int inputType;
         double T, p;
         bool operator==(const State&) const = default;
     };
     const auto state = [] {
-        State s{{}, {}, InputType(), VXC_GetTemperature(), VXC_GetPressure()};
+        State s{{}, {}, {}, InputType(), VXC_GetTemperature(), VXC_GetPressure()};
         for (int i = 0; i < VXC_GetNumElements(); ++i) {
             s.x.push_back(Gibbs().Elements[i].MoleFraction);
             s.w.push_back(Gibbs().Elements[i].WeightPercent);
         }
+        const myCArray<double>& table = Gibbs().CompositionTables[VXC_GetActiveCompositionTableIndex()].Values;
+        s.table.assign(table.GetData(), table.GetData() + table.GetSize());
         return s;
     };
     const State before = state();
@@ -171,6 +176,10 @@ TEST_F(CompositionCommand, ImpossibleContentsAreRefusedAndChangeNothing)
     EXPECT_STREQ(VXC_GetLastError(), "mole fraction of B = 1.2 is outside [0, 1]");
     EXPECT_FALSE(VXC_SetTotalAmountOfElement(VXC_GetElementIndex("C"), 0.9, 0, 1));
     EXPECT_STREQ(VXC_GetLastError(), "mole fraction of C = 0.9 makes the contents sum to more than 1 (A would be -0.1)");
+    const int bc[] = {VXC_GetElementIndex("B"), VXC_GetElementIndex("C")};
+    const double tooMuch[] = {0.6, 0.5};
+    EXPECT_EQ(VXC_SetElementContents(2, bc, tooMuch, 1, 1), 1);
+    EXPECT_STREQ(VXC_GetLastError(), "mole fraction of C = 0.5 makes the contents sum to more than 1 (A would be -0.1)");
     VXC_SetTemperature(-50.0, 1);
     EXPECT_STREQ(VXC_GetLastError(), "temperature -50 K is not above 0 K");
     VXC_SetPressure(0.0, 1);
@@ -183,6 +192,7 @@ TEST_F(CompositionCommand, ImpossibleContentsAreRefusedAndChangeNothing)
     EXPECT_NEAR(MoleFraction("C"), 0.85, 1e-15);
     EXPECT_NEAR(MoleFraction("B"), 0.1, 1e-15);
     EXPECT_NEAR(MoleFraction("A"), 0.05, 1e-15);
+    EXPECT_NEAR(state().table[static_cast<size_t>(VXC_GetElementIndex("C"))], 0.85, 1e-15);
 }
 
 TEST_F(CompositionCommand, AnEmptyCompositionSetsNothing)
