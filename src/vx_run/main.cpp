@@ -25,8 +25,9 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kScriptFailed = 1;
-// Message, Warning and Error.
-constexpr int kOutputCategories = 11;
+// Message, Warning, CalcWarning, Error and CalcError: a script run without
+// anyone watching must show the warnings and failures of its calculations.
+constexpr int kOutputCategories = 31;
 
 struct Options
 {

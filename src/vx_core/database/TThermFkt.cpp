@@ -3,6 +3,7 @@
 #include "database/TThermFktMgr.h"
 #include "database/TemperaturePowerTable.h"
 #include "database/ThermFktRange.h"
+#include "io/calculation_warnings.h"
 #include "io/category.h"
 #include "io/print.h"
 
@@ -11,8 +12,10 @@
 
 #include <QDataStream>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -488,10 +491,11 @@ ThermJet TThermFkt::Compute(const EvalContext& context, int* rangeIndex) const
         case ThermFktOp::PushT: stack[n++] = {T, 1.0, 0.0}; break;
         case ThermFktOp::PushP: stack[n++] = {context.p, 0.0, 0.0}; break;
         case ThermFktOp::PushRef: {
-            const TThermFkt* target = references_[static_cast<size_t>(op.index)].target;
+            const ThermFktReference& reference = references_[static_cast<size_t>(op.index)];
+            const TThermFkt* target = reference.target;
             stack[n++] = target && context.depth < kMaxReferenceDepth
                              ? target->Compute({powers, context.p, context.ignoreLimits, context.depth + 1}, nullptr)
-                             : ThermJet{};
+                             : ThermJet{target ? 0.0 : reference.unresolved, 0.0, 0.0};
             break;
         }
         case ThermFktOp::Add:
@@ -537,12 +541,20 @@ ThermJet TThermFkt::Compute(const EvalContext& context, int* rangeIndex) const
 
 void TThermFkt::WarnOutside(bool above, double T) const
 {
+    // A zero placeholder has its value outside as inside. Inside a
+    // calculation every evaluation counts and the calculation reports one
+    // line per function and side; outside, each side warns once.
+    if (IsZeroPlaceholder()) return;
     const unsigned char side = above ? 2 : 1;
-    if (warned_.fetch_or(side) & side) return;
+    const bool gathered = vx::io::calculationWarningsGathered();
+    if (!gathered && (warned_.fetch_or(side) & side)) return;
     CVXString text;
     text.Format("*** warning *** function %s evaluated at T = %g K, %s its range (%g K to %g K): value 0",
                 DisplayName().constData(), T, above ? "above" : "below", lower_, ranges_.back().upper);
-    vx::io::print(vx::io::CalcWarning, text, vx::io::endl);
+    char source[64];
+    std::snprintf(source, sizeof source, "function %p %d", static_cast<const void*>(this), static_cast<int>(side));
+    const double distance = above ? T - ranges_.back().upper : lower_ - T;
+    vx::io::printFoldedWarning(vx::io::CalcWarning, source, text.GetString(), distance);
 }
 
 // ---- texts ----
@@ -638,6 +650,27 @@ double TThermFkt::UpperLimit() const
     return ranges_.empty() ? lower_ : ranges_.back().upper;
 }
 
+bool TThermFkt::IsZeroPlaceholder() const
+{
+    if (ranges_.empty()) return true;
+    const double upper = ranges_.back().upper;
+    for (const double T : {lower_, 0.5 * (lower_ + upper), upper}) {
+        const TemperaturePowerTable powers(T);
+        const ThermJet jet = Compute({powers, 101325.0, true, 0}, nullptr);
+        if (jet.value != 0.0 || jet.dT != 0.0 || jet.d2T != 0.0) return false;
+    }
+    return true;
+}
+
+void TThermFkt::NarrowToDefinedRange(double& lower, double& upper) const
+{
+    if (disabled || ranges_.empty() || IsZeroPlaceholder()) return;
+    lower = std::max(lower, lower_);
+    upper = std::min(upper, ranges_.back().upper);
+    for (const ThermFktReference& reference : references_)
+        if (reference.target) reference.target->NarrowToDefinedRange(lower, upper);
+}
+
 // ---- linking ----
 
 void TThermFkt::ResolveReferences(const TThermFktMgr& symbols, QList<QByteArray>* undefined)
@@ -645,7 +678,9 @@ void TThermFkt::ResolveReferences(const TThermFktMgr& symbols, QList<QByteArray>
     symbols_ = &symbols;
     for (ThermFktReference& reference : references_) {
         reference.target = symbols.FindFunction(reference.name.constData());
-        if (!reference.target && undefined && !undefined->contains(reference.name))
+        const bool gasConstant = !reference.target && reference.name == "R";
+        reference.unresolved = gasConstant ? kThermFktGasConstant : 0.0;
+        if (!reference.target && !gasConstant && undefined && !undefined->contains(reference.name))
             undefined->append(reference.name);
     }
 }

@@ -236,6 +236,15 @@ public:
     int NumRanges() const;
     double LowerLimit() const;
     double UpperLimit() const;
+    // Narrows [lower, upper] to the temperatures at which this function and
+    // every function it references are defined (a disabled function or one
+    // without ranges narrows nothing).
+    void NarrowToDefinedRange(double& lower, double& upper) const;
+    // True for a function that is zero with its derivatives at both ends and
+    // the middle of its range (a placeholder such as an unassessed
+    // parameter): outside its range it has the value it has inside, so it
+    // neither warns nor narrows a range.
+    bool IsZeroPlaceholder() const;
     bool IsLinked() const { return symbols_ != nullptr; }
 
     // ---- stream form ----

@@ -10,11 +10,13 @@ class CVXString;
 class TThermFkt;
 
 // A function name used in an expression; the target is filled by linking
-// (null: undefined, evaluates to 0).
+// (null: undefined, evaluates to `unresolved`: 0, or the gas constant for
+// "R#", which databases write for R when they define no function R).
 struct ThermFktReference
 {
     QByteArray name;
     const TThermFkt* target = nullptr;
+    double unresolved = 0.0;
 };
 
 // One instruction of the stack program of a range. Operands are ThermJet

@@ -342,6 +342,12 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
             limitBy(std::fabs(dx[j]) / d);
         }
     }
+    // A search keeps a free temperature inside its bounds.
+    if (TemperatureUnknown && FreeTemperatureLower < FreeTemperatureUpper) {
+        const double T = x[0] - dx[0];
+        if (T < FreeTemperatureLower) dx[0] = x[0] - FreeTemperatureLower;
+        if (T > FreeTemperatureUpper) dx[0] = x[0] - FreeTemperatureUpper;
+    }
     // The auxiliary unknowns are fractions too; a run of them moves together.
     for (int j = 1; j < NumPrimaryUnknowns;) {
         if (!auxiliary(j)) {

@@ -513,6 +513,11 @@ public:
     // Secant search over ordinary equilibria: 0 converged, 1 gave up, or the
     // status of a failed equilibrium.
     int ExtrapolateSolubility(CVXPhaseHandle target, int element);
+    // Bisection on a bracket of the element's content over ordinary
+    // equilibria, the fall-back of the direct content search: 0 found
+    // (the system holds the equilibrium there), 1 no bracket or a failed
+    // equilibrium.
+    int BisectSolubilityContent(CVXPhaseHandle target, int element);
     // The temperature at which Gm(parent) - offset = Gm(dependent); 1 for an
     // empty handle.
     int SearchT0Temperature(CVXPhaseHandle parent, CVXPhaseHandle dependent, double offset, int flags);
@@ -961,6 +966,10 @@ public:
     std::int32_t NumPotentialUnknowns = 0;
     std::int32_t SinglePhaseSolve = 0; // set by the single-phase solve
     bool TemperatureUnknown = false;
+    // While a search solves for the temperature, the Newton steps keep it in
+    // [FreeTemperatureLower, FreeTemperatureUpper]; no bounds when not lower < upper.
+    double FreeTemperatureLower = 0.0;
+    double FreeTemperatureUpper = 0.0;
     bool ElementAmountUnknown = false;
     std::int32_t StepElement = 1;
     myCArray<std::uint8_t> ComponentFlags;

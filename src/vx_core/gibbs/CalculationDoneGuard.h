@@ -1,10 +1,12 @@
 #pragma once
 
 #include "gibbs/CVXGibbs.h"
+#include "io/calculation_warnings.h"
 
 // Emits the system's calculationDone when the calculation's scope ends, on
 // every path out of it, so that receivers never wait for a signal that a
-// failed run skipped.
+// failed run skipped. The warnings the calculation repeats are reported once
+// each when the outermost calculation ends.
 class CalculationDoneGuard
 {
 public:
@@ -18,4 +20,5 @@ public:
 
 private:
     CVXGibbs& gibbs_;
+    vx::io::CalculationWarningScope warnings_;
 };

@@ -2,6 +2,7 @@
 
 #include "database/TThermFkt.h"
 #include "database/TThermFktMgr.h"
+#include "io/calculation_warnings.h"
 #include "io/category.h"
 
 #include "test_support.h"
@@ -120,6 +121,38 @@ TEST_F(SgteAluminium, OutsideTheRangesZeroWithOneWarningPerSide)
     EXPECT_NE(warnings[0].find("GHSERAL"), std::string::npos);
     EXPECT_NE(warnings[0].find("below"), std::string::npos);
     EXPECT_NE(warnings[1].find("above"), std::string::npos);
+}
+
+TEST_F(SgteAluminium, OneCalculationReportsEachSideOnceWithItsCount)
+{
+    // A search running away above the range evaluates the function at every
+    // iterate: the calculation reports one line per side when it ends, with
+    // the farthest temperature and the count; the next calculation reports
+    // again. A zero placeholder (an unassessed parameter) never warns.
+    const auto placeholder = MustParseFunction("UN_ASS 298.15 0; 300 N");
+    CapturedMessages messages(vx::io::CalcWarning);
+    for (int calculation = 0; calculation < 2; ++calculation) {
+        {
+            const vx::io::CalculationWarningScope scope;
+            for (const double T : {3000.0, 5e18, 4000.0, 100.0, 200.0, 250.0}) {
+                At(*al_, T);
+                At(*placeholder, T);
+            }
+            // Nothing of this calculation yet.
+            EXPECT_EQ(messages.In(vx::io::CalcWarning).size(), 2u * calculation);
+        }
+        const auto warnings = messages.In(vx::io::CalcWarning);
+        ASSERT_EQ(warnings.size(), 2u * (calculation + 1));
+        const std::vector<std::string> expected = {
+            "*** warning *** function GHSERAL evaluated at T = 5e+18 K, above its range (298.15 K to 2900 K): value 0 "
+            "(3 times in this calculation)\n",
+            "*** warning *** function GHSERAL evaluated at T = 100 K, below its range (298.15 K to 2900 K): value 0 "
+            "(3 times in this calculation)\n"};
+        EXPECT_EQ(warnings[2 * calculation], expected[0]);
+        EXPECT_EQ(warnings[2 * calculation + 1], expected[1]);
+    }
+    EXPECT_TRUE(placeholder->IsZeroPlaceholder());
+    EXPECT_FALSE(al_->IsZeroPlaceholder());
 }
 
 TEST_F(SgteAluminium, IgnoredLimitsExtrapolateTheNearestRange)
@@ -295,6 +328,24 @@ TEST(ThermFktLinking, UndefinedNamesAreZeroAndNamedOnce)
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("LDF0ALMG, LDF1ALMG"), std::string::npos) << warnings[0];
     EXPECT_EQ(At(*symbols.At(0), 1000.0).value, 5.0);
+}
+
+// Databases write "R#" for the gas constant; a function R of their own still wins.
+TEST(ThermFktLinking, AnUndefinedRIsTheGasConstant)
+{
+    CapturedMessages messages(vx::io::CalcWarning);
+    TThermFktMgr symbols("gas constant");
+    symbols.Add(MustParseFunction("W 298.15 +860*R#+R*T; 6000 N"));
+    EXPECT_EQ(symbols.Link(symbols), 1);
+    EXPECT_TRUE(messages.In(vx::io::CalcWarning).empty());
+    const double R = 8.314472145136097;
+    EXPECT_NEAR(At(*symbols.At(0), 1000.0).value, 860.0 * R + 1000.0 * R, 1e-9);
+
+    TThermFktMgr own("own R");
+    own.Add(MustParseFunction("W 298.15 +860*R#; 6000 N"));
+    own.Add(MustParseFunction("R 298.15 2; 6000 N"));
+    own.Link(own);
+    EXPECT_EQ(At(*own.At(0), 1000.0).value, 1720.0);
 }
 
 TEST(ThermFktLinking, CycleFailsNamingItsFunctions)

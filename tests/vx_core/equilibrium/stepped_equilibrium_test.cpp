@@ -386,17 +386,17 @@ TEST_F(StepTest, SolubilityTemperaturesAreTheLensBoundaries)
     }
 }
 
-TEST_F(StepTest, FailedSolubilitySearchPutsTheTemperatureBack)
+TEST_F(StepTest, SolubilityTemperatureOfTheOnlyStablePhaseIsWhereItsAmountEnds)
 {
-    // The only stable phase held at zero amount leaves nothing to carry the
-    // mass: the solve fails, reports the error and the system keeps the
-    // temperature it started from instead of the solver's last iterate.
+    // SOLID alone at 1020 K: its amount ends at the liquidus of x0, where it
+    // is still stable at zero amount.
     Load("ideal_lens.tdb");
     Equilibrate(1020.0, 0.4, "SOLID");
-    ASSERT_GE(Gibbs().FindSolubilityTemperature(Phase("SOLID")), 1) << printed_.All();
-    EXPECT_NE(printed_.In(vx::io::CalcError).find("Tsol 'SOLID': *** Error ***: "), std::string::npos)
-        << printed_.All();
-    EXPECT_EQ(Gibbs().Temperature, 1020.0);
+    CVXPhase* solid = Phase("SOLID");
+    ASSERT_LE(Gibbs().FindSolubilityTemperature(solid), 0) << printed_.All();
+    EXPECT_NEAR(Gibbs().Temperature, LensLiquidus(0.4), 1e-6);
+    EXPECT_NEAR(solid->f, 0.0, 1e-12);
+    EXPECT_FALSE(solid->flags & (CVXPhase::FlagFixed | CVXPhase::FlagActive | 0x1000u));
 }
 
 TEST_F(StepTest, ContentSearchFindsTheLiquidusContent)
@@ -502,24 +502,17 @@ TEST_F(StepTest, BoundaryOfTheSolidFollowsTheLiquidus)
 
 TEST_F(StepTest, T0StepStoresOneLinePerContent)
 {
-    // The dormant solid keeps x_B = 0.5 while the liquid takes each content
-    // x: T0 solves Gm(LIQUID, x) = Gm(SOLID, 0.5) with
-    // Gm(LIQUID, x) = 10 ((1 - x)(1000 - T) + x (1200 - T)) + RT (x ln x + (1 - x) ln(1 - x)).
+    // Both phases are taken at the alloy composition x whatever the dormant
+    // solid held before: the mixing terms cancel and Gm(LIQUID, x) =
+    // Gm(SOLID, x) at T0 = 1000 + 200 x.
     Load("ideal_lens.tdb");
     Equilibrate(1300.0, 0.2, "LIQUID");
     SetComposition(Phase("SOLID"), 0.5);
     ASSERT_EQ(Step(6, 0.2, 0.4, 0.1, 0, b_, nullptr, Phase("SOLID"), Phase("LIQUID")), 1) << printed_.All();
     ASSERT_EQ(StepValues(), (std::vector<double>{0.2, 0.3, 0.4}));
-    const auto mixing = [](double x, double T) { return vx::test::kGasConstant * T * (x * std::log(x) + (1.0 - x) * std::log(1.0 - x)); };
     for (int line = 0; line < Lines().GetNumLines(); ++line) {
         const double x = Lines().StepValues[line];
-        const double T0 = Root(
-            [&](double T) {
-                const double liquid = kFusionEntropy * ((1.0 - x) * (kMeltA - T) + x * (kMeltB - T)) + mixing(x, T);
-                return liquid - mixing(0.5, T);
-            },
-            500.0, 2000.0);
-        EXPECT_NEAR(Lines().GetLine(line).temperature, T0, 1e-3) << line;
+        EXPECT_NEAR(Lines().GetLine(line).temperature, 1000.0 + 200.0 * x, 1e-3) << line;
     }
 }
 

@@ -129,21 +129,21 @@ TEST_F(SearchPhaseBoundary, SolutionTemperatureSeparatesTheTwoSides)
     EXPECT_FALSE(StableAt("FCC_A1", T + 1.0));
 }
 
-TEST_F(SearchPhaseBoundary, FailedSolutionTemperatureSearchKeepsTheTemperature)
+TEST_F(SearchPhaseBoundary, SolutionTemperatureFromTheSolidIsTheLiquidusToo)
 {
-    // At 250 C the alloy is lead-rich solid alone: held at zero amount, the
-    // solid leaves no phase to carry the mass, so the search cannot converge.
-    // That is no command failure; the error line is printed and the system
-    // stays at the temperature it started from.
+    // At 250 C the alloy is lead-rich solid alone. Its amount ends where the
+    // liquid takes the whole alloy: the same liquidus as from the liquid side.
     ASSERT_EQ(Run("set-temperature-celsius 250").toStdString(), "");
     ASSERT_EQ(Run("calculate-equilibrium").toStdString(), "");
     ASSERT_FALSE(StableAt("LIQUID", 523.15));
     ASSERT_TRUE(StableAt("FCC_A1", 523.15));
     printed_.Clear();
     ASSERT_EQ(Run("search-phase-boundary fcc_a1 temperature").toStdString(), "");
-    EXPECT_NE(printed_.In(vx::io::CalcError).find("Tsol 'FCC_A1': *** Error ***: "), std::string::npos)
-            << printed_.All();
-    EXPECT_EQ(VXC_GetTemperature(), 523.15);
+    const double T = VXC_GetTemperature();
+    EXPECT_NE(printed_.All().find("Tsol 'FCC_A1': "), std::string::npos) << printed_.All();
+    EXPECT_NEAR(T, 568.0, 10.0);
+    EXPECT_TRUE(StableAt("FCC_A1", T - 1.0));
+    EXPECT_FALSE(StableAt("FCC_A1", T + 1.0));
 }
 
 TEST_F(SearchPhaseBoundary, T0TemperatureEqualisesTheMolarGibbsEnergies)
