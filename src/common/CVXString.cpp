@@ -1,6 +1,7 @@
 #include "CVXString.h"
 
 #include "ChunkedDataStream.h"
+#include "exceptions.h"
 #include "kernel_helpers.h"
 #include "scoped_c_locale.h"
 #include "stream_limits.h"
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,8 @@ constexpr int kMaxShortLength = 65533;
 
 int checkedLength(size_t n)
 {
-    if (n > static_cast<size_t>(INT_MAX - 1)) throw std::length_error("CVXString: text too long");
+    if (n > static_cast<size_t>(INT_MAX - 1))
+        throw common::exc::OutOfBoundsException("CVXString", common::exc::kNotAvailable, "CVXString: text too long");
     return static_cast<int>(n);
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "io/print_part.h"
-
 #include <QString>
 
 #include <istream>
@@ -110,17 +108,3 @@ private:
 CVXString operator+(const CVXString& a, const CVXString& b);
 CVXString operator+(const CVXString& a, const char* b);
 CVXString operator+(const char* a, const CVXString& b);
-
-namespace vx::io {
-
-// The kernel string as a print part: its bytes up to the first zero byte,
-// decoded from UTF-8 for the sinks.
-template <>
-struct PrintPart<CVXString>
-{
-    static void echo(std::ostream& os, const CVXString& s) { os << s.GetString(); }
-    static void repeatText(std::string& out, const CVXString& s) { out += s.GetString(); }
-    static QString sinkText(const CVXString& s) { return QString::fromUtf8(s.GetString()); }
-};
-
-} // namespace vx::io

@@ -2,8 +2,7 @@
 
 #include "case_insensitive_wrap.h"
 #include "file_helpers.h"
-#include "io/category.h"
-#include "io/print.h"
+#include "error_report.h"
 
 #include <QDir>
 #include <QMap>
@@ -75,7 +74,7 @@ namespace detail {
 
 void printWrappedError(const std::exception& error)
 {
-    vx::io::print(vx::io::Error, error.what(), vx::io::endl);
+    reportError(error.what());
 }
 
 void resolveName(QFile& file)

@@ -15,7 +15,7 @@ namespace common {
 
 namespace detail {
 
-// Prints the exception's text in the Error category.
+// Reports the exception's text as an error line (common/error_report.h).
 void printWrappedError(const std::exception& error);
 
 // Replaces the name by its resolved form. An open file keeps its name:

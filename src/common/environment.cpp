@@ -2,11 +2,11 @@
 
 #include "CSettings.h"
 #include "report_flag.h"
-#include "api/kernel_directories.h"
 
 #include <QRegularExpression>
 
 #include <array>
+#include <atomic>
 
 namespace common::environment {
 
@@ -122,7 +122,7 @@ bool showingReport() { return report::reportFlag().load(); }
 
 QString markerRoot(const char* marker)
 {
-    const QString working = VXC_GetWorkingDirectory();
+    const QString working = workingDirectory();
     // Without a working directory a marker root would land at "/".
     if (working.isEmpty()) return {};
     return normalizePath(working + QLatin1Char('/') + QLatin1String(marker));
@@ -165,7 +165,30 @@ QString normalizePath(const QString& path)
     return result.replace(runs, QStringLiteral("/"));
 }
 
-QString applicationDirectory() { return VXC_GetApplicationDirectory(); }
+namespace {
+
+constinit std::atomic<const QString& (*)()> applicationSource{nullptr};
+constinit std::atomic<const QString& (*)()> workingSource{nullptr};
+
+} // namespace
+
+void setDirectorySource(DirectorySource source)
+{
+    applicationSource.store(source.application);
+    workingSource.store(source.working);
+}
+
+QString applicationDirectory()
+{
+    const auto source = applicationSource.load();
+    return source ? source() : QString();
+}
+
+QString workingDirectory()
+{
+    const auto source = workingSource.load();
+    return source ? source() : QString();
+}
 
 QString userDataDirectory()
 {

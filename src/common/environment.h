@@ -72,6 +72,17 @@ std::vector<Directory> directoryEntries(int kind);
 // Collapses every run of "/" into one.
 QString normalizePath(const QString& path);
 
+// The application and the working directory are stored by the application;
+// it installs their source at load (app/app_services.cpp). Without a source
+// both are empty.
+struct DirectorySource
+{
+    const QString& (*application)();
+    const QString& (*working)();
+};
+void setDirectorySource(DirectorySource source);
+QString workingDirectory();
+
 // Location roots, read anew on every call. A marker root is empty while no
 // working directory is stored.
 QString applicationDirectory();

@@ -85,6 +85,10 @@ VX_DECLARE_EXCEPTION(OptionalNotSetException);
 VX_DECLARE_EXCEPTION(OutOfBoundsException);
 VX_DECLARE_EXCEPTION(BadEitherAccessException);
 VX_DECLARE_EXCEPTION(GeneralException);
+// An argument a function cannot use (a null pointer, a negative count).
+VX_DECLARE_EXCEPTION(InvalidArgumentException);
+// A handle or tracker asked for its object after the object was gone.
+VX_DECLARE_EXCEPTION(InvalidObjectException);
 // A text that breaks its format (a defaults file, for one); the message names
 // the place ("<file>:<line>: <fault>").
 VX_DECLARE_EXCEPTION(SyntaxException);

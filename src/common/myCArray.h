@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CVXString.h"
+#include "exceptions.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,7 +10,6 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -90,7 +90,8 @@ public:
         if (newSize > allocated_) {
             const long long step = growBy_ != 0 ? growBy_ : std::clamp(size_ / 8, 4, 1024);
             const long long wanted = std::max<long long>(allocated_ + step, newSize);
-            if (wanted > INT_MAX) throw std::length_error("myCArray: too many elements");
+            if (wanted > INT_MAX) throw common::exc::OutOfBoundsException("myCArray::SetSize", common::exc::kNotAvailable,
+                                                                          "myCArray: too many elements");
             TYPE* block = Allocate(static_cast<int>(wanted));
             MoveBytes(block, data_, size_);
             Deallocate(data_, allocated_);
@@ -218,7 +219,8 @@ private:
 
     static void CheckIndex(int index)
     {
-        if (index < 0) throw std::out_of_range("myCArray: negative index");
+        if (index < 0) throw common::exc::OutOfBoundsException("myCArray::CheckIndex", common::exc::kNotAvailable,
+                                                                     "myCArray: negative index");
     }
 
     void Free()

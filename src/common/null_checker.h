@@ -1,7 +1,8 @@
 #pragma once
 
+#include "exceptions.h"
+
 #include <cstddef>
-#include <stdexcept>
 #include <type_traits>
 
 // Phases belong to the Gibbs energy system; handles only need the name. The
@@ -24,7 +25,7 @@ struct InvalidObjectText<CVXPhase>
     static constexpr const char* text = "invalid phase";
 };
 
-// A plain pointer whose every checked access raises std::runtime_error while
+// A plain pointer whose every checked access raises InvalidObjectException while
 // it is null, instead of dereferencing it.
 template <class T>
 class Checker
@@ -78,7 +79,9 @@ public:
 
     virtual void check() const
     {
-        if (!pointer_) throw std::runtime_error(InvalidObjectText<T>::text);
+        if (!pointer_)
+            throw common::exc::InvalidObjectException("NullChecker::check", common::exc::kNotAvailable,
+                                                      InvalidObjectText<T>::text);
     }
 
 protected:

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <mutex>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -85,7 +84,7 @@ public:
         if (this->pointer_) return;
         QString message = QString::fromLatin1(InvalidObjectText<T>::text);
         if (name_) message += QStringLiteral(": ") + name_();
-        throw std::runtime_error(message.toStdString());
+        throw common::exc::InvalidObjectException("NullTracker::check", common::exc::kNotAvailable, message);
     }
 
     // Names of the trackers that point at `object` and have a name, in registry order.

@@ -1,7 +1,6 @@
 #include "path_markers.h"
 
 #include "environment.h"
-#include "api/kernel_directories.h"
 
 #include <QDir>
 
@@ -32,7 +31,7 @@ const QString& cachedUserDataDirectory()
 
 const QString& cachedWorkingDirectory()
 {
-    static const QString directory = environment::normalizePath(VXC_GetWorkingDirectory());
+    static const QString directory = environment::normalizePath(environment::workingDirectory());
     return directory;
 }
 

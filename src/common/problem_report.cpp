@@ -2,7 +2,6 @@
 
 #include "environment.h"
 #include "path_markers.h"
-#include "api/kernel_directories.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -78,7 +77,7 @@ bool openScript(QFile& script, const QString& scriptPath)
     const auto under = [&](const QString& folder) {
         if (!folder.isEmpty()) candidates << QStringLiteral("%1/%2").arg(folder, scriptPath);
     };
-    under(VXC_GetWorkingDirectory());
+    under(environment::workingDirectory());
     if (scriptPath.endsWith(QLatin1String(".vxs"))) {
         under(environment::dataSubDirectory(environment::Scripts));
         under(environment::primarySubDirectory(environment::Scripts));

@@ -1,19 +1,22 @@
 #include "text_helpers.h"
 
+#include "exceptions.h"
+
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 namespace {
 
 [[noreturn]] void throwTooSmall()
 {
-    throw std::out_of_range("Destination array is not large enough to hold source string.");
+    throw common::exc::OutOfBoundsException("CopyString", common::exc::kNotAvailable,
+                                            "Destination array is not large enough to hold source string.");
 }
 
 void checkCount(int count)
 {
-    if (count < 0) throw std::invalid_argument("negative character count");
+    if (count < 0)
+        throw common::exc::InvalidArgumentException("CopyString", common::exc::kNotAvailable, "negative character count");
 }
 
 template <class Parts, class Separator>

@@ -3,7 +3,8 @@
 // Text helpers for the two kinds of text the system handles: QString in the
 // newer code, and zero-terminated 8-bit texts in fixed-size character arrays
 // in the kernel code. Copies into arrays are guarded: instead of writing past
-// the end they throw std::out_of_range and leave the array untouched.
+// the end they throw common::exc::OutOfBoundsException and leave the array
+// untouched.
 
 #include <QChar>
 #include <QList>
@@ -21,9 +22,9 @@ const std::vector<QChar>& DefaultSeparators();
 int StringLength(const char* text, int maxLength);
 
 // Copies count characters of source and a zero byte into buffer. Throws
-// std::out_of_range ("Destination array is not large enough to hold source
+// OutOfBoundsException ("Destination array is not large enough to hold source
 // string.") when count is not smaller than bufferSize, and
-// std::invalid_argument for a negative count; both write nothing.
+// InvalidArgumentException for a negative count; both write nothing.
 char* CopyString(char* buffer, int bufferSize, const char* source, int count);
 char* CopyString(char* buffer, int bufferSize, const char* source);
 

@@ -1,5 +1,6 @@
-#include "CVXNameTable.h"
 #include "ChunkedDataStream.h"
+#include "CVXNameTable.h"
+#include "exceptions.h"
 #include "myCArray.h"
 
 #include <QBuffer>
@@ -84,7 +85,7 @@ TEST(KernelArray, GrowByAndShrinking)
     EXPECT_EQ(a.GetSize(), 0);
     EXPECT_EQ(a.GetAllocatedSize(), 0);
     EXPECT_EQ(a.GetData(), nullptr);
-    EXPECT_THROW(a.SetAtGrow(-1, 1), std::out_of_range);
+    EXPECT_THROW(a.SetAtGrow(-1, 1), common::exc::OutOfBoundsException);
 }
 
 TEST(KernelArray, ValuesAliasingTheBlockSurviveGrowth)

@@ -1,6 +1,7 @@
 #include "CVXString.h"
 
 #include "ChunkedDataStream.h"
+#include "io/print_part.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,3 +1,4 @@
+#include "exceptions.h"
 #include "null_checker.h"
 #include "null_tracker.h"
 
@@ -31,7 +32,7 @@ std::string accessError(const Handle& handle)
 {
     try {
         handle.operator->();
-    } catch (const std::runtime_error& e) {
+    } catch (const common::exc::InvalidObjectException& e) {
         return e.what();
     }
     return "<no error>";
@@ -54,8 +55,8 @@ TEST(NullChecker, NullAccessRaisesTheTypesText)
 
     // Every checked access raises; tests and unchecked access do not.
     const Checker<Dummy> null;
-    EXPECT_THROW(*null, std::runtime_error);
-    EXPECT_THROW(static_cast<Dummy*>(null), std::runtime_error);
+    EXPECT_THROW(*null, common::exc::InvalidObjectException);
+    EXPECT_THROW(static_cast<Dummy*>(null), common::exc::InvalidObjectException);
     EXPECT_TRUE(null.isNull());
     EXPECT_FALSE(null);
     EXPECT_TRUE(!null);
@@ -78,7 +79,7 @@ TEST(NullChecker, SetHandleYieldsItsObject)
     EXPECT_EQ(raw, &b);
     handle.clear();
     EXPECT_TRUE(handle.isNull());
-    EXPECT_THROW(handle->value, std::runtime_error);
+    EXPECT_THROW(handle->value, common::exc::InvalidObjectException);
 }
 
 TEST(NullTracker, InvalidateAllClearsOrCallsBack)

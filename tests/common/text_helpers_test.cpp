@@ -1,3 +1,4 @@
+#include "exceptions.h"
 #include "text_helpers.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ void expectTooSmall(F&& f)
     try {
         f();
         FAIL() << "no exception";
-    } catch (const std::out_of_range& e) {
+    } catch (const common::exc::OutOfBoundsException& e) {
         EXPECT_STREQ(e.what(), "Destination array is not large enough to hold source string.");
     }
 }
@@ -48,7 +49,7 @@ TEST(TextHelpers, GuardedCopiesThrowAndLeaveTheBufferUntouched)
     expectTooSmall([&] { CopyString(buffer, 8, "abcdefgh", 8); });
     expectTooSmall([&] { CopyString(buffer, 0, ""); });
     EXPECT_STREQ(buffer, "zzzzzzz");
-    EXPECT_THROW(CopyString(buffer, 8, "abc", -1), std::invalid_argument);
+    EXPECT_THROW(CopyString(buffer, 8, "abc", -1), common::exc::InvalidArgumentException);
     EXPECT_STREQ(buffer, "zzzzzzz");
 
     char small[5] = "ab";

@@ -9,7 +9,7 @@
 
 namespace vx::api {
 
-// Raises std::runtime_error("invalid phase") for null. A handle that is no
+// Raises InvalidObjectException ("invalid phase") for null. A handle that is no
 // live phase has been reported by the phase check and gives null, so a stale
 // or foreign pointer is never followed.
 inline CVXPhase* plainPhase(void* handle)

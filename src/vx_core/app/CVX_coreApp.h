@@ -50,7 +50,7 @@ public:
     CVX_coreApp(const CVX_coreApp&) = delete;
     CVX_coreApp& operator=(const CVX_coreApp&) = delete;
 
-    // ---- conditional commands ----
+    // ---- conditional commands, counts, directories (CVX_coreApp.cpp, CVX_coreApp_directories.cpp) ----
     const QList<CVXConditionalCommand>& conditionalCommands() const { return conditionalCommands_; }
     // Replaces the list and always emits conditionalCommandsChanged.
     void setConditionalCommands(const QList<CVXConditionalCommand>& commands);
@@ -83,7 +83,7 @@ public:
     bool IsBusy() const { return busy_.load(std::memory_order_relaxed) != 0; }
     void SetBusy(int busy) { busy_.store(busy, std::memory_order_relaxed); }
 
-    // ---- kernel flags ----
+    // ---- kernel flags (CVX_coreApp.cpp) ----
     // Bits: 2 thermodynamic database open, 4 thermodynamic data read, 8/16
     // diffusion open/read, 32/64 physical open/read, 0x10000 Gibbs system
     // linked, 0x20000 equation system counted.
@@ -99,7 +99,7 @@ public:
     // Stored for hosts that drive the engine remotely; nothing reads it.
     bool remoteControlMode = false;
 
-    // ---- errors, status and stop ----
+    // ---- errors, status and stop (CVX_coreApp.cpp) ----
     // Prints the text in the Error category while reports are on; an empty
     // text prints nothing.
     void ReportError(const char* text) const;
@@ -157,7 +157,7 @@ public:
     void SetStopRequested(bool stop) { stopRequested_.store(stop, std::memory_order_relaxed); }
     bool IsStopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
 
-    // ---- defaults and settings ----
+    // ---- defaults and settings (CVX_coreApp_defaults.cpp) ----
     // A new text (delete[] by the caller) with the value of the variable in
     // the defaults tree (category names separated by a backslash); null when the
     // tree does not hold it or the node is a category. An empty tree is read
@@ -172,7 +172,7 @@ public:
     // The windowed program's settings store; the engine only reads it.
     core::defaults::ItemModel settingsModel;
 
-    // ---- host callbacks ----
+    // ---- host callbacks (CVX_coreApp.cpp) ----
     using CalcCallback = void (*)(void* user);
     using BufferCallback = void (*)(int bufferIndex);
     using UserVariableCallback = double (*)(const char* name);
@@ -186,13 +186,13 @@ public:
     // an index out of range or a variable without a value.
     std::optional<double> GetUserVariableValue(int index) const;
 
-    // ---- Python scripts carried by a workspace ----
+    // ---- Python scripts carried by a workspace (CVX_coreApp.cpp) ----
     // Stores the text under its MD5 digest (16 raw bytes), replacing an
     // entry with the same text.
     void StorePythonScript(const QByteArray& text);
     QHash<QByteArray, QByteArray> pythonScripts;
 
-    // ---- batch runs: up to three nested ranges ----
+    // ---- batch runs: up to three nested ranges (states/batch_runs.cpp) ----
     struct BatchRange
     {
         double minimum = 0.0;
@@ -219,7 +219,7 @@ public:
     // selects or creates its buffer or state and, for kinetics, simulates.
     int RunBatchPoint(int type, int dimension, int iteration, double value, const QByteArray& command);
 
-    // ---- database manager, default system, nodes ----
+    // ---- database manager, default system, nodes (CVX_coreApp.cpp) ----
     CVXDataMgr dataMgr;
     CVXGibbs defaultGibbs;
     CVXNodeMgr nodeMgr{*this};
@@ -231,7 +231,7 @@ public:
     // the default system. aktNodeChanged is emitted on a change.
     void SetActiveNode(CVXNode* node, CVXGibbs* nodeGibbs = nullptr);
 
-    // ---- start-up ----
+    // ---- start-up (CVX_coreApp_startup.cpp, CVX_coreApp.cpp) ----
     // Connects the buffer signals to their relay slots, each pair once however
     // often it is called.
     void ConnectBufferRelays();

@@ -4,6 +4,7 @@
 #include "api/vx_core.h"
 #include "io/category.h"
 #include "io/print.h"
+#include "numerics/solver_result.h"
 #include "python/python_runner.h"
 #include "region/CVXRegionManager.h"
 
@@ -23,9 +24,10 @@ bool CVX_coreApp::InitializeKernel(const QString& path, bool verbose)
     SetActiveNode(nullptr);
     dataMgr.Reset(CVXDataMgr::Thermodynamic);
     flags = 0;
-    VXS_InitializeSolver(verbose ? 1 : 0);
-    if (verbose)
+    if (verbose) {
+        vx::io::print(vx::io::Message, vx::numerics::versionText(), vx::io::endl);
         vx::io::print(vx::io::Message, "Vantrel kernel version 4.20, built ", __DATE__, " ", __TIME__, vx::io::endl);
+    }
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     ConnectBufferRelays();
     core::python::releaseCallbacks();

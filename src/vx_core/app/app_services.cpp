@@ -3,6 +3,7 @@
 #include "app/CVX_coreApp.h"
 #include "app/stop_confirmation.h"
 
+#include "environment.h"
 #include "io/category.h"
 #include "io/print.h"
 
@@ -33,8 +34,14 @@ void countCalculationMessage(std::uint64_t category)
     }
 }
 
-// Installed at load, before any host can print through the library.
+const QString& applicationDirectory() { return CVX_coreApp::instance().GetApplicationDirectory(); }
+const QString& workingDirectory() { return CVX_coreApp::instance().GetWorkingDirectory(); }
+
+// Installed at load, before any host can print through the library or ask
+// for a directory.
 [[maybe_unused]] const bool counterInstalled = (vx::io::setMessageCounter(&countCalculationMessage), true);
+[[maybe_unused]] const bool directoriesInstalled =
+    (common::environment::setDirectorySource({&applicationDirectory, &workingDirectory}), true);
 
 } // namespace
 
@@ -55,6 +62,8 @@ bool isStopConfirmed()
 }
 
 char* defaultValue(const char* path, const char* name) { return CVX_coreApp::instance().GetDefaultValue(path, name); }
+
+bool isBusy() { return CVX_coreApp::instance().IsBusy(); }
 
 CVXGibbs& defaultSystem() { return CVX_coreApp::instance().defaultGibbs; }
 

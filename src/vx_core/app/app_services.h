@@ -20,6 +20,8 @@ bool isStopConfirmed();
 // The value of the key under path in the defaults tree as a new[] text the
 // caller deletes, or null when there is no such value.
 char* defaultValue(const char* path, const char* name);
+// True while a long calculation runs (the busy word of VXC_IsBusy).
+bool isBusy();
 // The default Gibbs system of the process.
 CVXGibbs& defaultSystem();
 

@@ -4,6 +4,7 @@
 // trap, fixed-element and fixed-amount multipliers) and sign unknowns. The
 // positions are a contract with the phases' equations and the solver.
 #include "gibbs/CVXGibbs.h"
+#include "gibbs/for_each_phase.h"
 
 #include "numerics/CVXSolverWorkArea.h"
 #include "app/CVX_coreApp.h"
@@ -21,12 +22,6 @@ bool isOutOfSystem(const CVXPhase& p) { return isSuspended(p) || isDormant(p); }
 bool takesPart(const CVXPhase& p)
 {
     return !isOutOfSystem(p) && (p.flags & (CVXPhase::FlagActive | CVXPhase::FlagFixed)) != 0;
-}
-
-template <class F>
-void forEachPhase(const CVXGibbs& gibbs, F&& f)
-{
-    for (CVXPhase* phase = gibbs.PhaseList.unchecked(); phase; phase = phase->Next.unchecked()) f(*phase);
 }
 
 void zero(myCArray<double>& values)

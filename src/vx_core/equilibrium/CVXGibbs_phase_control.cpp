@@ -5,6 +5,8 @@
 #include "api/vx_core.h"
 #include "app/CVX_coreApp.h"
 #include "numerics/CVXSolverWorkArea.h"
+#include "numerics/linear_solvers.h"
+#include "numerics/solver_result.h"
 #include "gibbs/for_each_phase.h"
 #include "io/category.h"
 #include "io/print.h"
@@ -184,8 +186,10 @@ bool makeRoomForPhase(CVXGibbs& gibbs, CVXPhase& candidate)
     }
     std::vector<double> d(n);
     std::vector<int> perm(n);
+    std::vector<double> scale(n);
     int sign = 0;
-    if (VXS_Gauss(static_cast<int>(n), d.data(), target.data(), matrix.data(), lu.data(), perm.data(), &sign) != 0)
+    if (vx::numerics::gaussSolve(static_cast<int>(n), d.data(), target.data(), matrix.data(), lu.data(), perm.data(),
+                                 &sign, scale.data()) != 0)
         return fallback();
     std::size_t leaving = n;
     for (std::size_t j = 0; j < n; ++j) {
@@ -488,7 +492,7 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
                 CVX_coreApp::instance().ShowStatusString(text.constData(), true);
             }
             phase.SetSFWithMaxDrivingForce(0);
-            if (VXS_GetSolverResultPtr()->code == VXS_STATUS_USER_BREAK) return 0;
+            if (vx::numerics::record().code == VXS_STATUS_USER_BREAK) return 0;
             const double d = GetDrivingForce(&phase, nullptr, true);
             candidates.push_back({&phase, d});
             // Phases added less often are preferred, so that a cycling pair

@@ -1,5 +1,6 @@
 // The reference phase, start values and phase amounts of a Gibbs system.
 #include "gibbs/CVXGibbs.h"
+#include "gibbs/for_each_phase.h"
 
 #include "numerics/CVXSolverWorkArea.h"
 #include "phase/CVXPhase.h"
@@ -23,12 +24,6 @@ bool isReferenceCandidate(const CVXPhase& phase)
 {
     return isStartCandidate(phase) && has(phase, CVXPhase::FlagActive) && has(phase, CVXPhase::FlagMatrix) &&
            !has(phase, kHeldBySearch);
-}
-
-template <class F>
-void forEachPhase(const CVXGibbs& gibbs, F&& f)
-{
-    for (CVXPhase* phase = gibbs.PhaseList.unchecked(); phase; phase = phase->Next.unchecked()) f(*phase);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "expr/CVXGlobalTable.h"
 #include "gibbs/CVXGibbs.h"
+#include "gibbs/for_each_phase.h"
 #include "phase/CVXPhase.h"
 
 #include "io/category.h"
@@ -42,12 +43,6 @@ CVXString phaseName(const common::null::Tracker<CVXPhase>& phase, const char* no
 void printLine(const char* text) { vx::io::print(vx::io::Message, text, vx::io::endl); }
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
-
-template <class F>
-void forEachPhase(CVXGibbs& g, F&& f)
-{
-    for (CVXPhase* p = g.PhaseList.unchecked(); p; p = p->Next.unchecked()) f(*p);
-}
 
 template <class T>
 void readField(ChunkedDataStream& stream, T& value)

@@ -8,6 +8,7 @@
 
 #include "api/vx_core.h"
 #include "io/print.h"
+#include "numerics/solver_result.h"
 
 #include <chrono>
 #include <cstdarg>
@@ -44,9 +45,7 @@ inline void appendFormatted(std::string& line, const char* format, ...)
 // The solver's text for a status (at most 999 characters).
 inline std::string solverStatusText(int status)
 {
-    char text[1000];
-    VXS_GetSolverErrorText(status, text, sizeof text);
-    return text;
+    return vx::numerics::statusText(status);
 }
 
 // Seconds since the clock was started or restarted, on a monotonic clock.

@@ -3,8 +3,11 @@
 // the solve itself. The equations and the phase-set control are reached
 // through the system's Newton callback.
 #include "gibbs/CVXGibbs.h"
+#include "gibbs/for_each_phase.h"
 
 #include "numerics/CVXSolverWorkArea.h"
+#include "numerics/newton.h"
+#include "numerics/solver_result.h"
 #include "app/CVX_coreApp.h"
 #include "gibbs/CalculationDoneGuard.h"
 #include "app/calculation_activity.h"
@@ -40,12 +43,6 @@ constexpr double kDrivingForceWarning = 0.2;
 constexpr int kNotCalculated = 1;
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
-
-template <class F>
-void forEachPhase(CVXGibbs& g, F&& f)
-{
-    for (CVXPhase* p = g.PhaseList.unchecked(); p; p = p->Next.unchecked()) f(*p);
-}
 
 void printFormatted(std::uint64_t category, const char* format, ...)
 {
@@ -242,10 +239,9 @@ int CVXGibbs::RunEquilibrium(int flags)
     warnInconsistentMajorConstituents(*this);
 
     if (CalcStatus > 0) {
-        char text[1000];
-        VXS_GetSolverErrorText(CalcStatus, text, sizeof text);
-        printFormatted(vx::io::CalcError, "*** Error ***: %s\n", text);
-        vx::app::SetLastEquilibriumError(CalcStatus, text);
+        const std::string text = vx::numerics::statusText(CalcStatus);
+        printFormatted(vx::io::CalcError, "*** Error ***: %s\n", text.c_str());
+        vx::app::SetLastEquilibriumError(CalcStatus, text.c_str());
     } else if (!potentialsKnown) {
         vx::io::print(vx::io::CalcError, "   *** error ***: unknown global chemical potential\n");
         CalcStatus = kNotCalculated;
@@ -286,10 +282,11 @@ int CVXGibbs::SolveEquilibrium()
     // Separate trap unknowns have no analytic Jacobian entries.
     const bool numerical = !AnalyticJacobian || (!TrapsFollowSiteFractions && TotalTrapUnknowns > 0);
     const int precision = AnalyticJacobian ? AccuracyExponent : AccuracyExponent / 2;
-    const VXS_Result* r = VXS_Newton(n, n, 0, w->Solution.GetData(), w->Step.GetData(), w->Residuals.GetData(),
-                                     w->Trial.GetData(), w->SavedResiduals.GetData(), w->Pivots.GetData(),
-                                     w->Jacobian.Rows(), w->Factors.Rows(), NewtonMode, numerical ? 1 : 0, precision,
-                                     0, 0, IterationLimit, &CVXGibbs::EquilibriumCallback, this);
+    const vx::numerics::NewtonArrays arrays{w->Solution.GetData(),       w->Step.GetData(),   w->Residuals.GetData(),
+                                            w->Trial.GetData(),          w->SavedResiduals.GetData(),
+                                            w->Pivots.GetData(),         w->Jacobian.Rows(),  w->Factors.Rows()};
+    const VXS_Result* r = vx::numerics::Newton(n, n, arrays, {NewtonMode, numerical, precision, 0, IterationLimit},
+                                               &CVXGibbs::EquilibriumCallback, this);
     SolverResidualNorm = r->residualNorm;
     SolverStepNorm = r->stepNorm;
     SolverIterations = r->iterations;

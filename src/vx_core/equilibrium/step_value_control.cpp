@@ -3,6 +3,7 @@
 // value (linear or logarithmic, rounded so that the end of the range is met
 // exactly) and what applying a value means for each step type.
 #include "gibbs/CVXGibbs.h"
+#include "gibbs/for_each_phase.h"
 
 #include "app/CVX_coreApp.h"
 #include "numerics/CVXSolverWorkArea.h"
@@ -25,12 +26,6 @@ constexpr std::uint32_t kBoundaryMark = 0x1000;
 constexpr int kParaConstraint = 3;
 
 bool isContentType(std::uint32_t type) { return type == 2 || type == 4 || type == 6; }
-
-template <class F>
-void forEachPhase(CVXGibbs& gibbs, F f)
-{
-    for (CVXPhase* phase = gibbs.PhaseList.unchecked(); phase; phase = phase->Next.unchecked()) f(*phase);
-}
 
 // The defect phase's structural defect fraction, evaluated quietly.
 double defectDensity(CVXGibbs& gibbs)

@@ -21,6 +21,7 @@
 #include "equilibrium/CVXSolidTransformation.h"
 #include "app/busy_scope.h"
 #include "equilibrium/calculation_report.h"
+#include "numerics/solver_result.h"
 #include "states/window_events.h"
 
 #include "api/vx_core.h"
@@ -459,7 +460,7 @@ bool CVXGibbs::RunEquilibriumStep()
                     GetTotalAmountOfElement(StepElement, weightPercent, true);
                     printFormatted(vx::io::Message, "%6.2f C (%6.2f K), X(%s)=%g, WP(%s)=%g, its %ld\n",
                                    Temperature - 273.15, Temperature, element, moleFraction, element, weightPercent,
-                                   static_cast<long>(VXS_GetSolverResultPtr()->iterations));
+                                   static_cast<long>(vx::numerics::record().iterations));
                     StoreStateRow(RowJunction);
                     stepValue = content;
                 }
@@ -493,7 +494,7 @@ bool CVXGibbs::RunEquilibriumStep()
 
         if (!(retry && !converged)) {
             appendFormatted(line, "%d, %.2f s, ", counter, stepClock.Seconds());
-            VXS_Result* const record = VXS_GetSolverResultPtr();
+            VXS_Result* const record = &vx::numerics::record();
             if (type == StepTemperatureOnly) {
                 record->iterations = 0;
                 CalcStatus = 0;

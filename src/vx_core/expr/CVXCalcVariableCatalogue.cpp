@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <mutex>
-#include <stdexcept>
 
 namespace {
 
@@ -17,7 +16,10 @@ std::string upperKey(const char* key)
 
 std::string text(const char* s) { return s ? s : ""; }
 
-[[noreturn]] void refuse(const QByteArray& message) { throw std::logic_error(message.toStdString()); }
+[[noreturn]] void refuse(const QByteArray& message)
+{
+    throw CatalogueRegistrationError("CVXCalcVariableCatalogue", common::exc::kNotAvailable, message.toStdString());
+}
 
 } // namespace
 

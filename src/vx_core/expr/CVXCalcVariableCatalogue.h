@@ -2,6 +2,8 @@
 
 #include "expr/EvaluationContext.h"
 
+#include "common/exceptions.h"
+
 #include <array>
 #include <atomic>
 #include <functional>
@@ -13,6 +15,10 @@
 #include <vector>
 
 class CVXParseVariable;
+
+// A registration the catalogue refuses (a clash of codes or owners, a late
+// registration); a programming fault of the registering module.
+VX_DECLARE_EXCEPTION(CatalogueRegistrationError);
 
 // The catalogue of calculation variables: every named quantity a descriptor
 // ("T$C", "X$FCC_A1$NI$wp") can read, with its index kinds, allowed flags and
@@ -89,11 +95,11 @@ public:
 
     // Appends the rows of `owner` (texts are copied). A key (without regard
     // to case) or code already present, or repeated among the rows, throws
-    // std::logic_error naming both owners; nothing is added then.
+    // CatalogueRegistrationError naming both owners; nothing is added then.
     void RegisterRows(const char* owner, std::span<const Record> rows);
 
     // Attaches the getter of a row. An unknown code, an empty getter, or a
-    // second getter for the same code throws std::logic_error (naming both owners).
+    // second getter for the same code throws CatalogueRegistrationError (naming both owners).
     void SetGetter(int code, Getter getter, const char* owner);
 
     // The row whose whole key equals `key` without regard to case, or null.

@@ -2,6 +2,7 @@
 // evaluated again, the Gibbs energies of all phases summed into the system
 // totals, the system's chemical potentials and the driving forces.
 #include "gibbs/CVXGibbs.h"
+#include "gibbs/for_each_phase.h"
 
 #include "app/CVX_coreApp.h"
 
@@ -20,12 +21,6 @@ namespace {
 constexpr double kLowestTemperature = 0.01;
 // A driving force this small cannot give the one missing potential.
 constexpr double kSmallDrivingForce = 1e-4;
-
-template <class Body>
-void forEachPhase(const CVXGibbs& gibbs, Body body)
-{
-    for (CVXPhase* phase = gibbs.PhaseList.unchecked(); phase; phase = phase->Next.unchecked()) body(*phase);
-}
 
 bool isSuspended(const CVXPhase& phase) { return phase.flags & CVXPhase::FlagSuspended; }
 bool isActive(const CVXPhase& phase) { return phase.flags & CVXPhase::FlagActive; }

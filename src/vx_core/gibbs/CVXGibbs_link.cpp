@@ -1,6 +1,7 @@
 // Linking a Gibbs system to the database manager, creating its phases, and the
 // name look-ups of phases and elements.
 #include "gibbs/CVXGibbs.h"
+#include "gibbs/for_each_phase.h"
 
 #include "numerics/CVXSolverWorkArea.h"
 #include "app/CVX_coreApp.h"
@@ -25,13 +26,6 @@ namespace {
 using vx::io::print;
 
 void printMessage(const char* text) { print(vx::io::Message, text); }
-
-// The phases of a system in list order.
-template <class F>
-void forEachPhase(const CVXGibbs& gibbs, F&& f)
-{
-    for (CVXPhase* phase = gibbs.PhaseList.unchecked(); phase; phase = phase->Next.unchecked()) f(*phase);
-}
 
 // Prefix and exact matches of a query against a name, case ignored.
 struct NameMatch

@@ -2,6 +2,7 @@
 // variants, precipitates and copies from other systems; and the removal of a
 // phase.
 #include "gibbs/CVXGibbs.h"
+#include "gibbs/for_each_phase.h"
 
 #include "app/CVX_coreApp.h"
 #include "phase/CVXPhase.h"
@@ -60,11 +61,6 @@ bool isValidDescription(const CVXGibbs& gibbs, const CVXPhase& phase, const char
         }
     }
     return true;
-}
-
-void forEachPhase(const CVXGibbs& gibbs, auto&& f)
-{
-    for (CVXPhase* phase = gibbs.PhaseList.unchecked(); phase; phase = phase->Next.unchecked()) f(*phase);
 }
 
 // The phase whose Next points at `phase`; null for the head or a phase not in the list.

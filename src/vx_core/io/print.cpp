@@ -1,6 +1,7 @@
 #include "io/print.h"
 
 #include "io/category.h"
+#include "common/error_report.h"
 #include "legacy/script_nesting_level.h"
 
 #include <iostream>
@@ -26,6 +27,12 @@ struct RepeatState
 // Constant-initialised, so a message printed by another static initialiser
 // finds it valid.
 constinit std::atomic<MessageCounter> messageCounter{nullptr};
+
+void printError(const char* text) { print(Error, text, endl); }
+
+// The error lines of common/ (export guard, case-insensitive files) print in
+// the Error category once the engine is loaded.
+[[maybe_unused]] const bool errorReporterInstalled = (common::setErrorReporter(&printError), true);
 
 RepeatState& repeatState()
 {

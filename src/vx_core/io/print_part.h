@@ -2,8 +2,10 @@
 
 // The part kinds that vx::io::print accepts. Every kind has three renderings:
 // the echo to a console stream, the text for the repeat check, and the text a
-// sink receives. A new kind (the kernel string, for one) adds a specialisation
-// of PrintPart next to its own type.
+// sink receives. A new kind of the engine adds a specialisation of PrintPart
+// next to its own type; the kernel string of common/ has its own here.
+
+#include "CVXString.h"
 
 #include <QString>
 
@@ -86,5 +88,15 @@ template <class T>
 using PartKind = std::conditional_t<
     std::is_array_v<std::remove_cvref_t<T>> || std::is_same_v<std::decay_t<T>, char*>,
     const char*, std::remove_cvref_t<std::decay_t<T>>>;
+
+// The kernel string as a print part: its bytes up to the first zero byte,
+// decoded from UTF-8 for the sinks.
+template <>
+struct PrintPart<CVXString>
+{
+    static void echo(std::ostream& os, const CVXString& s) { os << s.GetString(); }
+    static void repeatText(std::string& out, const CVXString& s) { out += s.GetString(); }
+    static QString sinkText(const CVXString& s) { return QString::fromUtf8(s.GetString()); }
+};
 
 } // namespace vx::io

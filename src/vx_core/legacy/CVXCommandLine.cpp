@@ -4,11 +4,9 @@
 #include "legacy/script_nesting_level.h"
 #include "python/python_runner.h"
 
-#include "parser/Coline.h"
-#include "parser/ParseResult.h"
-
 #include "app/CVX_coreApp.h"
 #include "io/category.h"
+#include "io/command_runner.h"
 #include "io/print.h"
 
 #include "CaseInsensitiveFile.h"
@@ -119,7 +117,7 @@ int CVXCommandLine::RunScriptFileGuarded(const QString& name, bool setPath)
 
 int CVXCommandLine::ProcessLines(const QStringList& lines, bool /*consoleInput*/)
 {
-    coline2::Coline* engine = coline2::Coline::instance();
+    const auto runLine = vx::io::commandRunner().runScriptLine;
     for (const QString& line : lines) {
         if (legacy::isScriptStopRequested()) {
             legacy::setScriptStopRequested(false);
@@ -127,9 +125,10 @@ int CVXCommandLine::ProcessLines(const QStringList& lines, bool /*consoleInput*/
         }
         if (isCommentOrEmpty(line.trimmed())) continue;
 
-        coline2::ParseResult result;
+        if (!runLine) return kCommandFailed;
+        vx::io::LineOutcome result;
         try {
-            result = engine->execute(line, 4, nullptr, false, true);
+            result = runLine(line);
         } catch (const common::exc::Exception&) {
             // The engine wrote the text to the line's sink already.
             return kCommandFailed;
@@ -138,14 +137,13 @@ int CVXCommandLine::ProcessLines(const QStringList& lines, bool /*consoleInput*/
             return kCommandFailed;
         }
 
-        if (result.status == coline2::ParseResult::Ok || result.status == coline2::ParseResult::ParsingFinished)
-            continue;
-        if (result.status == coline2::ParseResult::NoFurtherInput) {
+        if (result.status == vx::io::LineOutcome::Status::Done) continue;
+        if (result.status == vx::io::LineOutcome::Status::NoFurtherInput) {
             vx::io::print(vx::io::Error, "*** error *** invalid syntax", vx::io::endl);
             return kInvalidSyntax;
         }
         vx::io::print(vx::io::Error,
-                      QStringLiteral("*** error *** illegal command '%1': %2").arg(line, result.toString()),
+                      QStringLiteral("*** error *** illegal command '%1': %2").arg(line, result.text),
                       vx::io::endl);
         return kCommandFailed;
     }

@@ -2,11 +2,11 @@
 
 #include "api/export_guard.h"
 #include "api/vx_core.h"
+#include "common/exceptions.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
 
 int VXCOL_RunScriptFileChar(const char* fileName)
 {
@@ -19,7 +19,9 @@ int VXCOL_RunScriptFileChar(const char* fileName)
 int VXCOL_ProcessCommandLineInputNewColine(char* line)
 {
     return vx::api::guardedExport("VXCOL_ProcessCommandLineInputNewColine", CVXCommandLine::kCommandFailed, [&] {
-        if (!line) throw std::invalid_argument("no command line given");
+        if (!line)
+            throw common::exc::InvalidArgumentException("VXCOL_ProcessCommandLineInputNewColine",
+                                                        common::exc::kNotAvailable, "no command line given");
         return CVXCommandLine::instance().ProcessLines(QStringList{QString::fromUtf8(line)}, true);
     });
 }

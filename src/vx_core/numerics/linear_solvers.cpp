@@ -1,6 +1,6 @@
 #include "numerics/linear_solvers.h"
 
-#include "api/vx_core.h"
+#include "numerics/vxs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "api/export_guard.h"
-#include "api/vx_core.h"
+#include "common/export_guard.h"
+#include "numerics/vxs.h"
 #include "numerics/linear_solvers.h"
 
 #include <cmath>
@@ -125,5 +125,5 @@ double matrixCondition(int n, double** a, int kind)
 
 double VXS_MatrixCondition(int n, double** a, int kind)
 {
-    return vx::api::guardedExport("VXS_MatrixCondition", kFailed, [&] { return matrixCondition(n, a, kind); });
+    return common::exports::guardedExport("VXS_MatrixCondition", kFailed, [&] { return matrixCondition(n, a, kind); });
 }

@@ -1,9 +1,9 @@
-#include "api/export_guard.h"
-#include "api/vx_core.h"
+#include "common/exceptions.h"
+#include "common/export_guard.h"
+#include "numerics/vxs.h"
 #include "numerics/minimizers.h"
 #include "numerics/solver_result.h"
 
-#include <stdexcept>
 
 namespace {
 
@@ -18,7 +18,9 @@ VXS_Result* failedRun()
 
 void requireArguments(bool present)
 {
-    if (!present) throw std::invalid_argument("n below 1 or an argument missing");
+    if (!present)
+        throw common::exc::InvalidArgumentException("VXS minimiser", common::exc::kNotAvailable,
+                                                    "n below 1 or an argument missing");
 }
 
 } // namespace
@@ -26,7 +28,7 @@ void requireArguments(bool present)
 VXS_Result* VXS_Powell(VXS_Objective objective, double* x, double** directions, double step, int n, int precision,
                        double absoluteTolerance, int maxIterations, int maxRestarts, VXS_Callback callback)
 {
-    VXS_Result* result = vx::api::guardedExport("VXS_Powell", static_cast<VXS_Result*>(nullptr), [&] {
+    VXS_Result* result = common::exports::guardedExport("VXS_Powell", static_cast<VXS_Result*>(nullptr), [&] {
         requireArguments(n >= 1 && objective && x && directions);
         for (int i = 0; i < n; ++i) requireArguments(directions[i] != nullptr);
         const vx::numerics::MinimizerLimits limits{precision, absoluteTolerance, maxIterations, maxRestarts};
@@ -38,7 +40,7 @@ VXS_Result* VXS_Powell(VXS_Objective objective, double* x, double** directions, 
 VXS_Result* VXS_HookJeevs(VXS_Objective objective, int n, double* x, double* steps, double* work, int precision,
                           double absoluteTolerance, int maxIterations, int maxRestarts, VXS_Callback callback)
 {
-    VXS_Result* result = vx::api::guardedExport("VXS_HookJeevs", static_cast<VXS_Result*>(nullptr), [&] {
+    VXS_Result* result = common::exports::guardedExport("VXS_HookJeevs", static_cast<VXS_Result*>(nullptr), [&] {
         requireArguments(n >= 1 && objective && x && steps && work);
         const vx::numerics::MinimizerLimits limits{precision, absoluteTolerance, maxIterations, maxRestarts};
         return vx::numerics::HookeJeeves(objective, n, x, steps, work, limits, callback);

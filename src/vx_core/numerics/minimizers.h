@@ -10,7 +10,7 @@
 // point in mode 1, fdiff its value in mode 0 minus fmin, stepNorm the norm of
 // the point.
 
-#include "api/vx_core.h"
+#include "numerics/vxs.h"
 #include "numerics/line_minimize.h"
 
 namespace vx::numerics {

@@ -4,7 +4,7 @@
 // process-wide solver record. All vectors and matrices belong to the caller
 // and must hold the largest n the callback may set; nothing is allocated.
 
-#include "api/vx_core.h"
+#include "numerics/vxs.h"
 
 namespace vx::numerics {
 

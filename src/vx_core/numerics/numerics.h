@@ -3,7 +3,7 @@
 // The Euclidean norm every solver measures with, and the forward-difference
 // Jacobian built through the solver callback.
 
-#include "api/vx_core.h"
+#include "numerics/vxs.h"
 
 namespace vx::numerics {
 

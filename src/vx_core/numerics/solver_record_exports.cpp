@@ -1,21 +1,10 @@
-#include "api/export_guard.h"
-#include "api/vx_core.h"
-#include "io/category.h"
-#include "io/print.h"
+#include "common/export_guard.h"
+#include "numerics/vxs.h"
 #include "numerics/solver_result.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
-
-bool VXS_InitializeSolver(int verbose)
-{
-    return vx::api::guardedExport("VXS_InitializeSolver", true, [&] {
-        if (verbose & 0xFF)
-            vx::io::print(vx::io::Message, "Solver version 2.1, built ", __DATE__, " ", __TIME__, vx::io::endl);
-        return true;
-    });
-}
 
 VXS_Result* VXS_GetSolverResultPtr()
 {
@@ -34,7 +23,7 @@ void VXS_RestoreSolverStatus()
 
 void VXS_GetSolverErrorText(int code, char* buffer, int size)
 {
-    vx::api::guardedExport("VXS_GetSolverErrorText", [&] {
+    common::exports::guardedExport("VXS_GetSolverErrorText", [&] {
         // Hosts pass fixed buffers; a text that does not fit is cut rather
         // than refused, and a buffer without room for the terminator is left alone.
         if (!buffer || size <= 0) return;

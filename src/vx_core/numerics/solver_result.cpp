@@ -65,4 +65,9 @@ NestedSolverRun::~NestedSolverRun()
     if (userBreak) record().code = VXS_STATUS_USER_BREAK;
 }
 
+std::string versionText()
+{
+    return std::string("Solver version 2.1, built ") + __DATE__ + " " + __TIME__;
+}
+
 } // namespace vx::numerics

@@ -3,7 +3,7 @@
 // The process-wide result record of the solver library, its one saved copy
 // and the status texts.
 
-#include "api/vx_core.h"
+#include "numerics/vxs.h"
 
 #include <string>
 
@@ -17,6 +17,9 @@ VXS_Result& savedRecord();
 
 // The text of a status code; "unknown (code is <code>)" for an unlisted one.
 std::string statusText(int code);
+
+// "Solver version 2.1, built <date> <time>", announced by a verbose start-up.
+std::string versionText();
 
 // Guards the record around a solver run made inside another run's callback:
 // the whole record is copied on construction and put back on destruction,

@@ -1,7 +1,7 @@
 #include "numerics/svd.h"
 
-#include "api/export_guard.h"
-#include "api/vx_core.h"
+#include "common/export_guard.h"
+#include "numerics/vxs.h"
 
 #include <cmath>
 #include <cstddef>
@@ -321,10 +321,10 @@ int svdSolveDense(int m, int n, double* a, double* b, double* x, double* v, doub
 
 int VXS_svd(int m, int n, double** a, double* b, double* x, double** v, double* w)
 {
-    return vx::api::guardedExport("VXS_svd", 1, [&] { return vx::numerics::svdSolve(m, n, a, b, x, v, w); });
+    return common::exports::guardedExport("VXS_svd", 1, [&] { return vx::numerics::svdSolve(m, n, a, b, x, v, w); });
 }
 
 int VXS_svd1(int m, int n, double* a, double* b, double* x, double* v, double* w)
 {
-    return vx::api::guardedExport("VXS_svd1", 1, [&] { return vx::numerics::svdSolveDense(m, n, a, b, x, v, w); });
+    return common::exports::guardedExport("VXS_svd1", 1, [&] { return vx::numerics::svdSolveDense(m, n, a, b, x, v, w); });
 }

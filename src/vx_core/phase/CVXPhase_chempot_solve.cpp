@@ -14,6 +14,8 @@
 #include "api/vx_core.h"
 #include "io/category.h"
 #include "io/print.h"
+#include "numerics/newton.h"
+#include "numerics/numerics.h"
 #include "numerics/solver_result.h"
 
 #include <algorithm>
@@ -116,9 +118,7 @@ void finishReport(std::string& text, const VXS_Result& r)
     if (r.code < 1) {
         appendFormat(text, " iter: %d (fvnorm=%g)\n", r.iterations, r.residualNorm);
     } else {
-        char error[1000];
-        VXS_GetSolverErrorText(r.code, error, sizeof error);
-        appendFormat(text, "*** %s ***\n", error);
+        appendFormat(text, "*** %s ***\n", vx::numerics::statusText(r.code).c_str());
     }
     vx::io::print(vx::io::Message, text);
 }
@@ -130,10 +130,12 @@ VXS_Result* runSystemNewton(CVXGibbs& g, int accuracy, int linearKind, int halvi
     CVXSolverWorkArea* w = g.SolverWorkArea;
     const int n = g.NumPrimaryUnknowns + g.NumMultipliers + g.NumSignUnknowns;
     if (!w || n > w->Jacobian.GetSize() || n > w->Solution.GetSize()) return nullptr;
-    return VXS_Newton(n, n, 0, w->Solution.GetData(), w->Step.GetData(), w->Residuals.GetData(), w->Trial.GetData(),
-                      w->SavedResiduals.GetData(), w->Pivots.GetData(), w->Jacobian.Rows(),
-                      w->Factors.GetSize() >= n ? w->Factors.Rows() : nullptr, linearKind, g.NeedsNumericalJacobian(),
-                      accuracy, 0, halvings, g.IterationLimit / 4, &CVXGibbs::EquilibriumCallback, &g);
+    const vx::numerics::NewtonArrays arrays{w->Solution.GetData(), w->Step.GetData(),         w->Residuals.GetData(),
+                                            w->Trial.GetData(),    w->SavedResiduals.GetData(), w->Pivots.GetData(),
+                                            w->Jacobian.Rows(),    w->Factors.GetSize() >= n ? w->Factors.Rows() : nullptr};
+    return vx::numerics::Newton(n, n, arrays,
+                                {linearKind, g.NeedsNumericalJacobian() != 0, accuracy, halvings, g.IterationLimit / 4},
+                                &CVXGibbs::EquilibriumCallback, &g);
 }
 
 // A phase whose major constituents do not fit its composition starts over.
@@ -277,7 +279,7 @@ int CVXPhase::SFNewtonCallback(VXS_Result* result)
     case VXS_REQUEST_CONVERGENCE: {
         const double tol = std::pow(10.0, -(g.AnalyticJacobian ? g.AccuracyExponent : g.AccuracyExponent / 2));
         if (!(result->residualNorm < tol)) return 0;
-        return result->stepNorm < 1000.0 * tol * VXS_l2norm(n, result->x) ? 1 : 0;
+        return result->stepNorm < 1000.0 * tol * vx::numerics::l2norm(n, result->x) ? 1 : 0;
     }
     case VXS_REQUEST_ITERATION_LIMIT:
     case VXS_REQUEST_BEFORE_SOLVE: return 1;
@@ -317,10 +319,12 @@ int CVXPhase::SetSFWithChemPot(std::uint32_t flags)
         fillLocalVector(*this);
         const int n = localSize(*this);
         const int accuracy = g.AnalyticJacobian ? g.AccuracyExponent : g.AccuracyExponent / 2;
-        VXS_Result* r = VXS_Newton(n, n, 0, NewtonX.GetData(), NewtonStep.GetData(), NewtonF.GetData(),
-                                   NewtonXTrial.GetData(), NewtonFSaved.GetData(), nullptr, NewtonJacobian.Pointers(),
-                                   nullptr, 2, g.NeedsNumericalJacobian(), accuracy, 0, 0, g.IterationLimit / 4,
-                                   phaseLocalCallback, &g);
+        const vx::numerics::NewtonArrays arrays{NewtonX.GetData(),      NewtonStep.GetData(),   NewtonF.GetData(),
+                                                NewtonXTrial.GetData(), NewtonFSaved.GetData(), nullptr,
+                                                NewtonJacobian.Pointers(), nullptr};
+        VXS_Result* r = vx::numerics::Newton(
+            n, n, arrays, {vx::numerics::NewtonGivens, g.NeedsNumericalJacobian() != 0, accuracy, 0, g.IterationLimit / 4},
+            phaseLocalCallback, &g);
         code = r->code;
         if (g.Verbose) finishReport(text, *r);
     } else {
@@ -496,12 +500,14 @@ int CVXPhase::SolveAtComposition(double* p, std::uint32_t outputFlags, bool copy
     double residualNorm = 0.0;
     int iterations = 0;
     if (w && size <= w->Jacobian.GetSize() && size <= w->Solution.GetSize()) {
-        const VXS_Result* r =
-            VXS_Newton(size, static_cast<int>(g.SolverSize), 0, w->Solution.GetData(), w->Step.GetData(),
-                       w->Residuals.GetData(), w->Trial.GetData(), w->SavedResiduals.GetData(), w->Pivots.GetData(),
-                       w->Jacobian.Rows(), w->Factors.GetSize() >= size ? w->Factors.Rows() : nullptr, 2,
-                       g.NeedsNumericalJacobian(), g.AccuracyExponent, 0, 0, g.IterationLimit, &CVXGibbs::EquilibriumCallback,
-                       &g);
+        const vx::numerics::NewtonArrays arrays{
+            w->Solution.GetData(),       w->Step.GetData(),  w->Residuals.GetData(),
+            w->Trial.GetData(),          w->SavedResiduals.GetData(),
+            w->Pivots.GetData(),         w->Jacobian.Rows(), w->Factors.GetSize() >= size ? w->Factors.Rows() : nullptr};
+        const VXS_Result* r = vx::numerics::Newton(
+            size, static_cast<int>(g.SolverSize), arrays,
+            {vx::numerics::NewtonGivens, g.NeedsNumericalJacobian() != 0, g.AccuracyExponent, 0, g.IterationLimit},
+            &CVXGibbs::EquilibriumCallback, &g);
         status = r->code;
         residualNorm = r->residualNorm;
         iterations = r->iterations;
@@ -514,9 +520,7 @@ int CVXPhase::SolveAtComposition(double* p, std::uint32_t outputFlags, bool copy
         if (status == 0) {
             text += "\n";
         } else {
-            char error[1000];
-            VXS_GetSolverErrorText(status, error, sizeof error);
-            appendFormat(text, " : *** %s ***\n", error);
+            appendFormat(text, " : *** %s ***\n", vx::numerics::statusText(status).c_str());
         }
         vx::io::print(vx::io::Message, text);
     }

@@ -190,7 +190,7 @@ TEST_F(Scheil, RunLeavesEveryPhaseTrackerItsOwnName)
         try {
             tracker->check();
             ADD_FAILURE() << name << ": a cleared tracker passed its check";
-        } catch (const std::runtime_error& e) {
+        } catch (const common::exc::InvalidObjectException& e) {
             EXPECT_EQ(std::string(e.what()), std::string("invalid phase: ") + name);
         }
     }

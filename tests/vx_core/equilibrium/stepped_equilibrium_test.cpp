@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -574,6 +575,23 @@ TEST_F(StepHookTest, FailedStepsHalveTheWidthAndConvergedOnesDoubleIt)
     EXPECT_DOUBLE_EQ(values.front(), 700.0);
     EXPECT_DOUBLE_EQ(values.back(), 800.0);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+}
+
+// The solver does not swallow a throwing callback: the exception travels up
+// to the export, which reports it under its own name and answers its failure
+// value.
+TEST_F(StepHookTest, ThrowingNewtonCallbackReachesTheExportBoundaryWithItsMessage)
+{
+    Load("ideal_lens.tdb");
+    Equilibrate(700.0, 0.5, "SOLID");
+    HostHooks::onPoll = [] { throw std::runtime_error("inspection window closed"); };
+    vx::app::SetSingleStepWait(&HostHooks::Poll);
+    App().SetFlag(0x400000, true);
+    Gibbs().SetTemperature(720.0, true);
+    EXPECT_EQ(VXC_CalcEquilibrium(1, 0), 1);
+    const std::string errors = printed_.In(vx::io::Error);
+    EXPECT_NE(errors.find("VXC_CalcEquilibrium: inspection window closed"), std::string::npos) << printed_.All();
+    EXPECT_EQ(errors.find("VXS_Newton"), std::string::npos) << errors;
 }
 
 TEST_F(StepHookTest, LogarithmicRangeNeverChangesTheFactor)

@@ -530,7 +530,7 @@ TEST(CalcVariableCatalogue, DuplicatesThrowNamingBothOwnersAndAddNothing)
     const auto refused = [&](std::initializer_list<Catalogue::Record> rows, const char* first) {
         try {
             catalogue.RegisterRows("late-owner", std::span(rows.begin(), rows.size()));
-        } catch (const std::logic_error& e) {
+        } catch (const CatalogueRegistrationError& e) {
             const std::string what = e.what();
             EXPECT_NE(what.find("late-owner"), std::string::npos) << what;
             EXPECT_NE(what.find(first), std::string::npos) << what;
@@ -551,13 +551,13 @@ TEST(CalcVariableCatalogue, DuplicatesThrowNamingBothOwnersAndAddNothing)
     try {
         catalogue.SetGetter(90001, getter, "late-owner");
         ADD_FAILURE() << "a second getter was accepted";
-    } catch (const std::logic_error& e) {
+    } catch (const CatalogueRegistrationError& e) {
         const std::string what = e.what();
         EXPECT_NE(what.find("'late-owner'"), std::string::npos) << what;
         EXPECT_NE(what.find("'tests'"), std::string::npos) << what;
     }
-    EXPECT_THROW(catalogue.SetGetter(95999, getter, "late-owner"), std::logic_error);
-    EXPECT_THROW(catalogue.SetGetter(90004, {}, "late-owner"), std::logic_error);
+    EXPECT_THROW(catalogue.SetGetter(95999, getter, "late-owner"), CatalogueRegistrationError);
+    EXPECT_THROW(catalogue.SetGetter(90004, {}, "late-owner"), CatalogueRegistrationError);
 }
 
 TEST(CalcVariableCatalogue, ThirtyCategoriesCoverEveryRow)

@@ -402,7 +402,7 @@ TEST_F(SoluteDragTopic, NeedsALinkedSystemAndAnActiveDomain)
 TEST_F(SoluteDragTopic, DomainWithoutMatrixPhaseRaisesTheInvalidPhaseError)
 {
     domain_->matrixPhase.clear();
-    EXPECT_THROW(Send(120, nullptr, 0), std::runtime_error);
+    EXPECT_THROW(Send(120, nullptr, 0), common::exc::InvalidObjectException);
     EXPECT_EQ(Message(), "");
 }
 

@@ -1,26 +1,43 @@
 #pragma once
 
-// Collects what the engine prints in the given categories while it lives.
+// Collects the error lines the numeric library reports while it lives
+// (common/error_report.h); this program has no print layer, so the lines
+// would otherwise go to std::cerr.
 
-#include "printed_text.h"
+#include "common/error_report.h"
 
 #include <QString>
 
-#include <cstdint>
+#include <string>
 
 namespace vx::numerics::test {
 
-class CapturedOutput
+class CapturedErrors
 {
 public:
-    explicit CapturedOutput(std::uint64_t categories) : categories_(categories) {}
+    CapturedErrors()
+    {
+        lines().clear();
+        common::setErrorReporter(&collect);
+    }
+    ~CapturedErrors() { common::setErrorReporter(nullptr); }
+    CapturedErrors(const CapturedErrors&) = delete;
+    CapturedErrors& operator=(const CapturedErrors&) = delete;
 
-    // Everything printed so far in the categories, lines joined.
-    QString text() const { return QString::fromStdString(printed_.In(categories_)); }
+    // Every line reported so far, each with its newline.
+    QString text() const { return QString::fromStdString(lines()); }
 
 private:
-    vx::test::PrintedText printed_;
-    std::uint64_t categories_;
+    static std::string& lines()
+    {
+        static std::string text;
+        return text;
+    }
+    static void collect(const char* line)
+    {
+        lines() += line;
+        lines() += '\n';
+    }
 };
 
 } // namespace vx::numerics::test

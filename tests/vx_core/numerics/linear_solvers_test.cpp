@@ -1,6 +1,6 @@
 // Dense, tridiagonal and banded solvers and the determinant, against Eigen
 // and LAPACK on random systems and against hand-worked small cases.
-#include "api/vx_core.h"
+#include "numerics/vxs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Powell and Hooke-Jeeves minimisers: the control-callback protocol, the
 // statuses and the minima of functions whose minimum is known in closed form.
 
-#include "api/vx_core.h"
+#include "numerics/vxs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,7 @@
 // observed through a callback that records every request.
 #include "captured_output.h"
 
-#include "api/vx_core.h"
-#include "io/category.h"
+#include "numerics/vxs.h"
 
 #include <gtest/gtest.h>
 
@@ -402,7 +401,7 @@ TEST(NewtonSolves, SquareRootOfTwo)
 
 TEST(NewtonExport, ThrowingCallbackIsAFailureNotACrash)
 {
-    CapturedOutput errors(vx::io::Error);
+    CapturedErrors errors;
     Session s = shifted({1.0, 2.0});
     s.jacobian = [](const double*, double**) { throw std::runtime_error("no derivatives today"); };
     Workspace w;

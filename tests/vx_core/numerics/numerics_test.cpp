@@ -1,8 +1,7 @@
 // The forward-difference Jacobian, the scaled norm and the line search.
 #include "captured_output.h"
 
-#include "api/vx_core.h"
-#include "io/category.h"
+#include "numerics/vxs.h"
 #include "numerics/line_minimize.h"
 #include "numerics/numerics.h"
 #include "numerics/solver_result.h"
@@ -80,7 +79,7 @@ TEST(NumericalJacobian, StepsTowardsTheMiddleAndRestoresXExactly)
 
 TEST(NumericalJacobian, ThrowingCallbackLeavesXAndCodeAsTheyWere)
 {
-    CapturedOutput errors(vx::io::Error);
+    CapturedErrors errors;
     JacobianProbe p;
     p.throwOnSecond = true;
     probe = &p;

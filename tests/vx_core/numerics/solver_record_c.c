@@ -1,6 +1,6 @@
 /* Compiled as C: the public header must serve C hosts, with the record laid
  * out exactly as the C++ side sees it. */
-#include "vx_core/api/vx_core.h"
+#include "numerics/vxs.h"
 
 #include <stddef.h>
 

@@ -1,14 +1,10 @@
-// The process-wide solver record: status texts, the banner, the saved copy
+// The process-wide solver record: status texts, the saved copy
 // and the guard of nested runs.
-#include "captured_output.h"
-
-#include "api/vx_core.h"
-#include "io/category.h"
+#include "numerics/vxs.h"
 #include "numerics/solver_result.h"
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QString>
 
 #include <cstring>
@@ -69,23 +65,6 @@ TEST(SolverStatusText, NoRoomWritesNothing)
         EXPECT_EQ(std::string(buffer, 4), "abcd") << size;
     }
     VXS_GetSolverErrorText(7, nullptr, 100);
-}
-
-TEST(SolverBanner, PrintedOnlyForANonZeroLowByte)
-{
-    for (const int verbose : {0, 0x100, 0x7FFFFF00}) {
-        CapturedOutput out(vx::io::AllCategories);
-        EXPECT_TRUE(VXS_InitializeSolver(verbose));
-        EXPECT_TRUE(out.text().isEmpty()) << verbose;
-    }
-    for (const int verbose : {1, 0x180, -1}) {
-        CapturedOutput out(vx::io::Message);
-        EXPECT_TRUE(VXS_InitializeSolver(verbose));
-        // "Mmm dd yyyy hh:mm:ss": the build date and time of the library.
-        const QRegularExpression banner(
-            QStringLiteral("^Solver version 2\\.1, built [A-Z][a-z]{2} [ \\d]\\d \\d{4} \\d\\d:\\d\\d:\\d\\d\n$"));
-        EXPECT_TRUE(banner.match(out.text()).hasMatch()) << out.text().toStdString();
-    }
 }
 
 // Every byte of the record set to a recognisable value.

@@ -1,7 +1,7 @@
 // Singular value decomposition, its least-squares solve and the condition
 // estimates, checked against Eigen as an independent oracle.
 
-#include "api/vx_core.h"
+#include "numerics/vxs.h"
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>

@@ -180,7 +180,7 @@ TEST_F(PhaseChecks, DrivingForceDerivativesWithoutReferencePhase)
     EXPECT_EQ(phase->GetDrivingForceSecondDerivative(-1, -1, 0, false),
               -phase->d2gm(phase->NumUnknowns, phase->NumUnknowns));
     // The reference-phase variable needs a reference phase.
-    EXPECT_THROW(phase->GetDrivingForceMixedDerivative(sys_.El("NI"), 0, 0, true), std::runtime_error);
+    EXPECT_THROW(phase->GetDrivingForceMixedDerivative(sys_.El("NI"), 0, 0, true), common::exc::InvalidObjectException);
 }
 
 TEST_F(PhaseChecks, VacancyEstimateOnTheLastSublattice)

@@ -82,7 +82,7 @@ TEST(PhaseRecord, DeletingAPhaseClearsTrackersThatPointAtIt)
     try {
         reference.check();
         FAIL() << "a cleared reference must raise";
-    } catch (const std::runtime_error& e) {
+    } catch (const common::exc::InvalidObjectException& e) {
         EXPECT_STREQ(e.what(), "invalid phase: Gibbs ref phase");
     }
 }
@@ -91,7 +91,7 @@ TEST(PhaseRecord, CopyDataFromNullSourceRaises)
 {
     CVXPhase phase(nullptr);
     phase.f = 0.25;
-    EXPECT_THROW(phase.CopyDataFrom(nullptr), std::runtime_error);
+    EXPECT_THROW(phase.CopyDataFrom(nullptr), common::exc::InvalidObjectException);
     EXPECT_EQ(phase.f, 0.25);
 }
 

@@ -192,7 +192,7 @@ TEST_F(SlipSystemFileTest, DomainExportAndImportReplaceTheMatrixSlipSystems)
     EXPECT_DOUBLE_EQ(matrix->KinMgr.slipSystems[1]->Expression.GetCurrentValue(), 30e6);
 
     CVXPrecipitationDomain noMatrix(&Gibbs());
-    EXPECT_THROW(noMatrix.ExportSlipSystemEntries(path.constData()), std::runtime_error);
+    EXPECT_THROW(noMatrix.ExportSlipSystemEntries(path.constData()), common::exc::InvalidObjectException);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
-#include "api/export_guard.h"
+#include "export_guard.h"
+
+#include "error_report.h"
 
 #include <exception>
 #include <string>
 
-namespace vx::api::detail {
+namespace common::exports::detail {
 
 void reportExportException(const char* function) noexcept
 {
@@ -16,10 +18,10 @@ void reportExportException(const char* function) noexcept
         } catch (...) {
             text = "unknown exception";
         }
-        vx::io::print(vx::io::Error, function, ": ", text, vx::io::endl);
+        reportError((std::string(function) + ": " + text).c_str());
     } catch (...) {
-        // A failing sink must not turn a reported failure into a crash.
+        // Out of memory for the text: nothing more can be said.
     }
 }
 
-} // namespace vx::api::detail
+} // namespace common::exports::detail
