@@ -24,7 +24,8 @@ struct LineOutcome
     Status status = Status::Done;
     // The interpreter's success flag (a line that parsed but was not finished
     // by its own command also counts), its message and, unless the status is
-    // Done, its full status text.
+    // Done, the text a user reads about the failure (the word that failed and
+    // what would have been taken there).
     bool success = true;
     QString message;
     QString text;
@@ -51,6 +52,10 @@ struct CommandRunner
     void (*setEcho)(bool on) = nullptr;
     bool (*isEcho)() = nullptr;
     QString (*currentModuleName)() = nullptr;
+    // "file:line" of the script line being run, for the messages of a failure
+    // (empty: a line typed at the console).
+    QString (*sourcePosition)() = nullptr;
+    void (*setSourcePosition)(const QString& position) = nullptr;
     // One script line in the calling thread (execute mode 4, split after
     // references). Failures come back in the outcome or as common::exc
     // exceptions whose text went to the line's output already.

@@ -15,6 +15,7 @@
 #include "exceptions.h"
 #include "remembered_files.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <exception>
@@ -75,6 +76,43 @@ bool isCommentOrEmpty(const QString& trimmed)
     return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('$'));
 }
 
+// The line a failure belongs to, indented below its message.
+void printFailedLine(const QString& line)
+{
+    vx::io::print(vx::io::Error, QStringLiteral("    ") + line.trimmed(), vx::io::endl);
+}
+
+// A script line's failure: its position, the message and the line; a line
+// typed at the console gets the message alone.
+void printFailure(const QString& position, const QString& message, const QString& line)
+{
+    if (position.isEmpty()) {
+        vx::io::print(vx::io::Error, QStringLiteral("*** error *** ") + message, vx::io::endl);
+        return;
+    }
+    vx::io::print(vx::io::Error, position + QStringLiteral(": ") + message, vx::io::endl);
+    printFailedLine(line);
+}
+
+// Keeps the interpreter's source position of the enclosing run.
+class PositionScope
+{
+public:
+    explicit PositionScope(const vx::io::CommandRunner& runner)
+        : runner_(runner), saved_(runner.sourcePosition ? runner.sourcePosition() : QString())
+    {}
+    ~PositionScope()
+    {
+        if (runner_.setSourcePosition) runner_.setSourcePosition(saved_);
+    }
+    PositionScope(const PositionScope&) = delete;
+    PositionScope& operator=(const PositionScope&) = delete;
+
+private:
+    const vx::io::CommandRunner& runner_;
+    QString saved_;
+};
+
 } // namespace
 
 CVXCommandLine& CVXCommandLine::instance()
@@ -103,7 +141,19 @@ int CVXCommandLine::RunScriptFile(const QString& name, bool setPath)
     file->close();
     // A byte-order mark survives the decoding as U+FEFF.
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    return ProcessLines(ScriptLines(text), false);
+    // A block left open would swallow the rest of the script unseen: the
+    // script does not run at all.
+    int unclosedBlock = 0;
+    const QList<ScriptLine> lines = NumberedScriptLines(text, &unclosedBlock);
+    if (unclosedBlock > 0) {
+        vx::io::print(vx::io::Error,
+                      QStringLiteral("*** error *** '%1', end of file: the \"$$\" block opened on line %2 is not closed")
+                          .arg(fileName)
+                          .arg(unclosedBlock),
+                      vx::io::endl);
+        return kCommandFailed;
+    }
+    return ProcessLines(lines, QDir::cleanPath(file->fileName()));
 }
 
 int CVXCommandLine::RunScriptFileGuarded(const QString& name, bool setPath)
@@ -117,51 +167,70 @@ int CVXCommandLine::RunScriptFileGuarded(const QString& name, bool setPath)
 
 int CVXCommandLine::ProcessLines(const QStringList& lines, bool /*consoleInput*/)
 {
-    const auto runLine = vx::io::commandRunner().runScriptLine;
-    for (const QString& line : lines) {
+    QList<ScriptLine> numbered;
+    for (const QString& line : lines) numbered.append({line, 0});
+    return ProcessLines(numbered, QString());
+}
+
+int CVXCommandLine::ProcessLines(const QList<ScriptLine>& lines, const QString& source)
+{
+    const vx::io::CommandRunner& runner = vx::io::commandRunner();
+    // A nested script shows its own positions and hands the outer ones back.
+    const PositionScope scope(runner);
+    for (const ScriptLine& line : lines) {
         if (legacy::isScriptStopRequested()) {
             legacy::setScriptStopRequested(false);
             return 0;
         }
-        if (isCommentOrEmpty(line.trimmed())) continue;
+        if (isCommentOrEmpty(line.text.trimmed())) continue;
+        const QString position = source.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(source).arg(line.number);
+        if (!runner.runScriptLine) return kCommandFailed;
+        if (runner.setSourcePosition) runner.setSourcePosition(position);
 
-        if (!runLine) return kCommandFailed;
         vx::io::LineOutcome result;
         try {
-            result = runLine(line);
+            result = runner.runScriptLine(line.text);
         } catch (const common::exc::Exception&) {
-            // The engine wrote the text to the line's sink already.
+            // The engine wrote the message, with the position, already.
+            if (!source.isEmpty()) printFailedLine(line.text);
             return kCommandFailed;
         } catch (const std::exception& e) {
-            vx::io::print(vx::io::Error, e.what(), vx::io::endl);
+            if (position.isEmpty())
+                vx::io::print(vx::io::Error, e.what(), vx::io::endl);
+            else
+                printFailure(position, QString::fromUtf8(e.what()), line.text);
             return kCommandFailed;
         }
 
         if (result.status == vx::io::LineOutcome::Status::Done) continue;
-        if (result.status == vx::io::LineOutcome::Status::NoFurtherInput) {
-            vx::io::print(vx::io::Error, "*** error *** invalid syntax", vx::io::endl);
-            return kInvalidSyntax;
-        }
-        vx::io::print(vx::io::Error,
-                      QStringLiteral("*** error *** illegal command '%1': %2").arg(line, result.text),
-                      vx::io::endl);
-        return kCommandFailed;
+        printFailure(position, result.text, line.text);
+        return result.status == vx::io::LineOutcome::Status::NoFurtherInput ? kInvalidSyntax : kCommandFailed;
     }
     return 0;
 }
 
-QStringList CVXCommandLine::ScriptLines(const QString& text)
+QStringList CVXCommandLine::ScriptLines(const QString& text, int* unclosedBlockLine)
 {
+    QStringList lines;
+    for (const ScriptLine& line : NumberedScriptLines(text, unclosedBlockLine)) lines.append(line.text);
+    return lines;
+}
+
+QList<CVXCommandLine::ScriptLine> CVXCommandLine::NumberedScriptLines(const QString& text, int* unclosedBlockLine)
+{
+    if (unclosedBlockLine) *unclosedBlockLine = 0;
+    int openedOn = 0;
     QStringList raw = text.split(QLatin1Char('\n'));
     for (QString& line : raw)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     // A text ending in a line break has no further line after it.
     if (!raw.isEmpty() && raw.back().isEmpty()) raw.removeLast();
 
-    QStringList lines;
+    QList<ScriptLine> lines;
     bool inBlock = false;
     for (qsizetype i = 0; i < raw.size(); ++i) {
         QString line = raw[i];
+        const int number = static_cast<int>(i) + 1;
         if (!line.trimmed().startsWith(QLatin1Char('$'))) {
             while (line.endsWith(QLatin1Char('\\')) && i + 1 < raw.size()) {
                 line.chop(1);
@@ -185,11 +254,13 @@ QStringList CVXCommandLine::ScriptLines(const QString& text)
             if (close < 0) {
                 line.truncate(open);
                 inBlock = true;
+                openedOn = static_cast<int>(i) + 1;
                 break;
             }
             line.remove(open, close + 2 - open);
         }
-        if (!inBlock) lines.append(line);
+        if (!inBlock) lines.append({line, number});
     }
+    if (inBlock && unclosedBlockLine) *unclosedBlockLine = openedOn;
     return lines;
 }

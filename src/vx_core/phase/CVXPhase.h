@@ -167,7 +167,13 @@ public:
     // ---- start values and mole fractions ----
 
     int InitAmount();
+    // Site fractions to start from: major constituents dominate, a vacancy on
+    // a substitutional sublattice starts as a small defect fraction.
     void SetStartValues();
+    // Sublattice s holds the vacancy, not as a major constituent, next to an
+    // element of more than 18 g/mol (a metal atom, not an interstitial): an
+    // empty lattice is no constitution to start from or search towards.
+    bool HasSubstitutionalVacancy(int s) const;
     // Mode 0: mole fractions only; any other mode also dXdY and d2XdY2.
     void CalcMoleFractions(int mode);
     double CalcPhaseFraction() const;

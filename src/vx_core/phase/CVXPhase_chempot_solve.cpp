@@ -390,6 +390,8 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
     for (int s = 0; s < S; ++s) {
         if (NumConstituentsOn[s] < 2) continue;
         for (int k = 0; k < NumConstituentsOn[s]; ++k) {
+            // A substitutional sublattice filled with vacancies is no start.
+            if (Constituents(s, k) == g.VacancyIndex && HasSubstitutionalVacancy(s)) continue;
             applyStart(s, k);
             double d = 0.0;
             const int c = solve(d);
@@ -406,8 +408,44 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
             }
         }
     }
+    // Ordered starts of an order-disorder phase: constituent k0 fills the
+    // first merged sublattice, another constituent k1 the other merged ones.
+    // The one-sublattice starts above leave the ordered minimum unreached
+    // where the disordered state is a saddle between its variants.
+    const int merged = DBPhase.Model == CVXDBPhase::OrderDisorder ? NumMergedSublattices : 0;
+    const int count = merged >= 2 ? NumConstituentsOn[0] : 0;
+    const auto defect = [&](int k) { return Constituents(0, k) == g.VacancyIndex && HasSubstitutionalVacancy(0); };
+    const auto applyOrdered = [&](int k0, int k1) {
+        const double minor = 1e-3 / count;
+        for (int s = 0; s < merged; ++s) {
+            const int major = s == 0 ? k0 : k1;
+            for (int k = 0; k < count; ++k) y(s, k) = k == major ? 1.0 - (count - 1) * minor : minor;
+        }
+    };
+    int bestK0 = -1, bestK1 = -1;
+    for (int k0 = 0; k0 < count; ++k0) {
+        for (int k1 = 0; k1 < count; ++k1) {
+            if (k0 == k1 || defect(k0) || defect(k1)) continue;
+            applyStart(-1, -1);
+            applyOrdered(k0, k1);
+            double d = 0.0;
+            const int c = solve(d);
+            if (c == VXS_STATUS_USER_BREAK) return c;
+            lastIsBest = false;
+            if (c >= 1 || !std::isfinite(d)) continue;
+            if (!converged || d > best + 1e-9) {
+                best = d;
+                bestK0 = k0;
+                bestK1 = k1;
+                code = c;
+                converged = true;
+                lastIsBest = true;
+            }
+        }
+    }
     if (!lastIsBest) {
-        applyStart(bestS, bestK);
+        applyStart(bestK0 >= 0 ? -1 : bestS, bestK0 >= 0 ? -1 : bestK);
+        if (bestK0 >= 0) applyOrdered(bestK0, bestK1);
         code = solve(best);
     }
     return code;

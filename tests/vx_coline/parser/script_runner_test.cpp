@@ -61,6 +61,8 @@ TEST(CommandRunnerHook, TheInterpreterInstallsEveryEntryWhenItLoads)
     EXPECT_NE(runner.setEcho, nullptr);
     EXPECT_NE(runner.isEcho, nullptr);
     EXPECT_NE(runner.currentModuleName, nullptr);
+    EXPECT_NE(runner.sourcePosition, nullptr);
+    EXPECT_NE(runner.setSourcePosition, nullptr);
     EXPECT_NE(runner.runScriptLine, nullptr);
     EXPECT_NE(runner.makeThreadedRunner, nullptr);
 }
@@ -126,9 +128,9 @@ TEST_F(ScriptRunnerTest, RejectedLineEndsTheRunWithItsResultAndOneErrorLine)
     };
     const std::vector<Case> cases = {
         {"no-such-command here", CVXCommandLine::kCommandFailed,
-         "*** error *** illegal command 'no-such-command here': NO MATCH "},
+         "*** error *** unknown command 'no-such-command' (\"query\" lists every command)"},
         // The command's name alone, its variables missing.
-        {"needs-two", CVXCommandLine::kInvalidSyntax, "*** error *** invalid syntax\n"},
+        {"needs-two", CVXCommandLine::kInvalidSyntax, "*** error *** missing value for first"},
     };
     for (const Case& c : cases) {
         output_->clear();
@@ -204,6 +206,19 @@ TEST_F(ScriptRunnerTest, MissingFileGives51)
 {
     EXPECT_EQ(CVXCommandLine::instance().RunScriptFileGuarded("nowhere", true), CVXCommandLine::kFileNotFound);
     EXPECT_FALSE(rememberedFiles().contains(QDir::toNativeSeparators("nowhere.vxs")));
+}
+
+TEST_F(ScriptRunnerTest, UnclosedBlockFailsTheScriptBeforeAnyLineRuns)
+{
+    writeFile("open.vxs", "probe first\n$$ a note\nthat never ends\nprobe hidden\n");
+    int opened = 0;
+    CVXCommandLine::ScriptLines("probe first\n$$ a note\nthat never ends\n", &opened);
+    EXPECT_EQ(opened, 2);
+
+    EXPECT_EQ(CVXCommandLine::instance().RunScriptFileGuarded("open", true), CVXCommandLine::kCommandFailed);
+    EXPECT_TRUE(engineRecord().probeTokens.isEmpty());
+    EXPECT_EQ(errorTexts(), std::vector<QString>({"*** error *** 'open.vxs', end of file: the \"$$\" block opened on "
+                                                  "line 2 is not closed\n"}));
 }
 
 TEST_F(ScriptRunnerTest, PythonFileReportsThatPythonIsMissing)

@@ -17,6 +17,8 @@ TEST(CommandLineWithoutInterpreter, NoEntryOfTheCommandRunnerIsInstalled)
     EXPECT_EQ(runner.setEcho, nullptr);
     EXPECT_EQ(runner.isEcho, nullptr);
     EXPECT_EQ(runner.currentModuleName, nullptr);
+    EXPECT_EQ(runner.sourcePosition, nullptr);
+    EXPECT_EQ(runner.setSourcePosition, nullptr);
     EXPECT_EQ(runner.runScriptLine, nullptr);
     EXPECT_EQ(runner.makeThreadedRunner, nullptr);
 }

@@ -41,6 +41,13 @@ void message(Context& context, const QString& text)
     if (vx::io::Sink* sink = context.outputSink()) sink->print(vx::io::Message, text, vx::io::endl);
 }
 
+// A name the selection cannot use is a failed calculation of the script: it
+// goes on, but the run reports it.
+void refused(Context& context, const QString& text)
+{
+    if (vx::io::Sink* sink = context.outputSink()) sink->print(vx::io::CalcError, text, vx::io::endl);
+}
+
 // One database record family as the selection commands see it.
 struct Records
 {
@@ -74,14 +81,15 @@ bool phaseSelected(int index)
 constexpr Records kElements{"element ", VXC_GetNumDBElements, VXC_GetDBElementIndex, elementName, elementSelected};
 constexpr Records kPhases{"phase ", VXC_GetNumDBPhases, VXC_GetDBPhaseIndex, phaseName, phaseSelected};
 
-// Reports every name on its own line and goes on after a name it cannot use.
+// Reports every name on its own line and goes on after a name it cannot use
+// (reported as a calculation error).
 void selectRecords(const Records& records, const QString& names, bool phases, Context& context)
 {
     const QString word = QString::fromLatin1(records.word);
     for (const QString& part : splitAtBlanks(names)) {
         const int index = records.find(part.toUtf8().constData());
         if (index < 0) {
-            message(context, word + part + QStringLiteral(" not found"));
+            refused(context, word + part + QStringLiteral(" not found"));
             continue;
         }
         const QString name = QString::fromLatin1(records.name(index));
@@ -95,7 +103,7 @@ void selectRecords(const Records& records, const QString& names, bool phases, Co
         } else if (VXC_SelectDBPhase(index, 1)) {
             message(context, word + name + QStringLiteral(" selected"));
         } else {
-            message(context, word + name + QStringLiteral(" can not be selected!"));
+            refused(context, word + name + QStringLiteral(" can not be selected!"));
         }
     }
 }

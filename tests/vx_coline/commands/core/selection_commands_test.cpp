@@ -52,7 +52,9 @@ protected:
         Output().clear();
     }
 
-    static std::string Text() { return Written().toStdString(); }
+    // Names it could use are messages, names it could not calculation errors, in their order.
+    static std::string Text() { return Written(vx::io::Message | vx::io::CalcError).toStdString(); }
+    static std::string Refused() { return Written(vx::io::CalcError).toStdString(); }
 
     QTemporaryDir dir_;
 };
@@ -62,6 +64,7 @@ TEST_F(SelectionCommands, SelectElementsReportsEveryNameAndGoesOn)
     OpenSelectionDatabase();
     EXPECT_EQ(Run(QStringLiteral("select-elements \"a nosuch B\"")), QString());
     EXPECT_EQ(Text(), std::string("element A selected\nelement nosuch not found\nelement B selected\n"));
+    EXPECT_EQ(Refused(), std::string("element nosuch not found\n"));
     EXPECT_EQ(VXC_GetNumDBElements(1), 2);
 
     Output().clear();
@@ -77,6 +80,7 @@ TEST_F(SelectionCommands, SelectPhasesTakesUniqueAbbreviationsOnlyAndPossiblePha
     EXPECT_EQ(Run(QStringLiteral("select-phases \"liq sol solc\"")), QString());
     EXPECT_EQ(Text(),
               std::string("phase LIQUID selected\nphase sol not found\nphase SOLC can not be selected!\n"));
+    EXPECT_EQ(Refused(), std::string("phase sol not found\nphase SOLC can not be selected!\n"));
     EXPECT_EQ(VXC_GetNumDBPhases(1), 1);
 }
 
