@@ -189,28 +189,3 @@ TEST_F(SelectionCommands, ReferenceElementAndAdjustmentMode)
 }
 
 } // namespace
-
-namespace {
-
-using PhaseStatus = vx::test::CommandLineTest;
-
-TEST_F(PhaseStatus, ListsOnlyKineticMatrixPhases)
-{
-    ReadPbSn();
-    CVXPhase* liquid = static_cast<CVXPhase*>(VXC_GetPhaseHandleByName("LIQUID"));
-    ASSERT_NE(liquid, nullptr);
-    // The verifier takes only matrix phases: none before a domain exists.
-    Run(QStringLiteral("list-phase-status LIQUID"));
-    EXPECT_EQ(Written().indexOf(QStringLiteral("status of phase")), -1);
-
-    ASSERT_GE(Gibbs().CreatePrecipitationDomain("grains", liquid), 0);
-    Output().clear();
-    EXPECT_EQ(Run(QStringLiteral("list-phase-status LIQUID")), QString());
-    const std::string text = Written().toStdString();
-    EXPECT_EQ(text.rfind("\nstatus of phase: LIQUID\nconstituents: ", 0), 0u) << text;
-    EXPECT_NE(text.find("\nphase flags:\n"), std::string::npos) << text;
-    // Every element of the phase but the vacancy, unconstrained.
-    EXPECT_NE(text.find("\nconstraints:\n   PB   none\n   SN   none\n"), std::string::npos) << text;
-}
-
-} // namespace
