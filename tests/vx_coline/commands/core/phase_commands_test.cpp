@@ -205,6 +205,10 @@ protected:
         RunAll({"enter-composition mole-fraction \"cu=0.3\"", "set-temperature-kelvin 1000"});
     }
 
+    // Global parameter 27 is the global-minimum check after convergence,
+    // which creates a second composition set where a stable phase needs one.
+    static void SwitchOffAutomaticSets() { ASSERT_TRUE(VXC_SetGlobalParameter(27, 0)); }
+
     // The phases present in the calculated state, in list order.
     static std::vector<std::string> PresentPhases()
     {
@@ -221,8 +225,9 @@ protected:
 TEST_F(SilverCopperGap, CreatedCompositionSetTakesTheSecondSolid)
 {
     AgCuAt1000K();
-    // When the phase-set control creates composition sets by itself, switch
-    // that off here: this test is about the set the command creates.
+    // The phase-set control's own check would create the set by itself:
+    // this test is about the set the command creates.
+    SwitchOffAutomaticSets();
     RunAll({"create-new-phase FCC_A1 equilibrium", "set-start-values"});
     void* first = Phase("FCC_A1");
     void* second = Phase("FCC_A1#01");
@@ -254,7 +259,6 @@ TEST_F(SilverCopperGap, CreatedCompositionSetTakesTheSecondSolid)
 // same equilibrium.
 TEST_F(SilverCopperGap, AutomaticCompositionSetEqualsTheCreatedOne)
 {
-    GTEST_SKIP() << "the phase-set control creates no composition sets by itself yet";
     AgCuAt1000K();
     RunAll({"set-start-values"});
     Calculate();
@@ -264,7 +268,7 @@ TEST_F(SilverCopperGap, AutomaticCompositionSetEqualsTheCreatedOne)
 
     App().ResetKernel();
     AgCuAt1000K();
-    // Switch the automatic sets off here.
+    SwitchOffAutomaticSets();
     RunAll({"create-new-phase FCC_A1 equilibrium", "set-start-values"});
     Calculate();
     EXPECT_EQ(PresentPhases(), automatic);
