@@ -58,6 +58,44 @@ constexpr double kLowerEnergy = 1e-8;
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
 
+// A phase amount at or below this is none.
+constexpr double kNoAmount = 1e-12;
+
+const CVXPhase* rootOf(const CVXPhase& phase)
+{
+    const CVXPhase* p = &phase;
+    while (p->Parent) p = p->Parent.unchecked();
+    return p;
+}
+
+bool presentIn(const CVXPhase& p) { return has(p, CVXPhase::FlagActive) && p.f > kNoAmount; }
+
+// A composition set made during this run that ends as the only present set
+// of its phase found no gap: the phase takes back its state and amount and
+// the set leaves the run. True when a set was given back.
+bool returnLoneSets(CVXGibbs& g, const std::vector<const CVXPhase*>& before)
+{
+    bool returned = false;
+    forEachPhase(g, [&](CVXPhase& set) {
+        if (!set.Parent || std::find(before.begin(), before.end(), &set) != before.end() || !presentIn(set)) return;
+        CVXPhase* root = const_cast<CVXPhase*>(rootOf(set));
+        bool alone = true;
+        forEachPhase(g, [&](CVXPhase& q) {
+            if (&q != &set && rootOf(q) == root && presentIn(q)) alone = false;
+        });
+        if (!alone || root->GetNumSublattices() != set.GetNumSublattices()) return;
+        for (int s = 0; s < set.GetNumSublattices(); ++s)
+            for (int k = 0; k < set.NumConstituentsOn[s]; ++k) root->y(s, k) = set.y(s, k);
+        root->flags |= CVXPhase::FlagActive;
+        root->f = set.f;
+        root->CalcGibbsEnergy(2);
+        set.flags &= ~CVXPhase::FlagActive;
+        set.f = 0.0;
+        returned = true;
+    });
+    return returned;
+}
+
 // An order-disorder phase whose merged sublattices hold equal fractions.
 bool inDisorderedState(const CVXPhase& p)
 {
@@ -429,6 +467,8 @@ int CVXGibbs::SolveEquilibrium()
         return status <= 0 || (round == 0 && IterationLimit > 0 &&
                                (status == VXS_STATUS_ITERATION_LIMIT || status == VXS_STATUS_UPDATE_LIMIT));
     };
+    std::vector<const CVXPhase*> before;
+    forEachPhase(*this, [&](CVXPhase& p) { before.push_back(&p); });
     int round = 0;
     for (; checked && checkable(round) && round < kGlobalMinimumRounds; ++round) {
         // The check's phase solves write their trial states into the
@@ -454,6 +494,24 @@ int CVXGibbs::SolveEquilibrium()
     // A phase set that still changes after the last round is no minimum
     // the run may report.
     if (round == kGlobalMinimumRounds && status <= 0) status = VXS_STATUS_ITERATION_LIMIT;
+    // A set the check made that holds its phase alone was no gap; the
+    // phase solves once more in its own name.
+    if (round > 0 && status <= 0) {
+        SetSystemVector(w->Solution.GetData());
+        if (returnLoneSets(*this, before)) {
+            SetupEquilibriumVariables();
+            const int size = NumPrimaryUnknowns + NumMultipliers + NumSignUnknowns;
+            if (w->Solution.GetSize() < size || w->Jacobian.GetSize() < size || w->Factors.GetSize() < size) {
+                SetupSolverWorkArea(static_cast<unsigned int>(size + 10));
+                if (SolverWorkArea != w) return VXS_STATUS_DIMENSION;
+            }
+            GetSystemVector(w->Solution.GetData());
+            ExtraIteration = true;
+            r = solve(size);
+            SolverIterations += r->iterations;
+            status = r->code;
+        }
+    }
     SolverResidualNorm = r->residualNorm;
     SolverStepNorm = r->stepNorm;
 

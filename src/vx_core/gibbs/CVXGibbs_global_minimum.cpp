@@ -90,6 +90,11 @@ struct Constitution
     // lever rule gives it.
     std::vector<double> ownSideY;
     double share = 0.0;
+    // The phase-local solve from the phase's own state leaves it: the state
+    // is no minimum (a run that failed, or a phase left at no amount), and
+    // the constitution found is the phase's own better state, not a second
+    // composition.
+    bool ownMoves = false;
 };
 
 // The constitution of a stable phase with the largest driving force at the
@@ -166,6 +171,13 @@ bool findSecondConstitution(CVXGibbs& g, CVXPhase& phase, double tolerance, Cons
     }
 
     bool found = false;
+    bool ownMoves = false;
+    {
+        setSiteFractions(phase, own);
+        const int code = phase.SetSFWithChemPot(CVXPhase::SetSFKeepStart);
+        if (code == VXS_STATUS_USER_BREAK) starts.clear();
+        else if (code < 1) ownMoves = largestDifference(siteFractions(phase), own) > kDistinctSiteFraction;
+    }
     std::vector<Constitution> minima;
     for (const std::vector<double>& start : starts) {
         setSiteFractions(phase, start);
@@ -188,6 +200,7 @@ bool findSecondConstitution(CVXGibbs& g, CVXPhase& phase, double tolerance, Cons
     phase.UpdateChemicalPotentials();
     if (all) *all = minima;
     if (!found) return false;
+    best.ownMoves = ownMoves;
     if (largestDifference(best.x, ownX) <= kDistinctMoleFraction) {
         best.x.clear();
         return true;
@@ -266,15 +279,16 @@ int CVXGibbs::CheckGlobalMinimum(bool afterFailedRun)
         }
         return 1;
     }
-    // The same composition, or a phase alone with no minimum on the far side
+    // The same composition, a phase alone with no minimum on the far side
     // of its own composition (no gap to split across, e.g. an ordered phase
-    // left on its disordered saddle): the phase itself restarts from the
-    // constitution found.
+    // left on its disordered saddle), or a phase whose own state is no
+    // minimum (left behind by a run that failed): the phase itself restarts
+    // from the constitution found.
     int present = 0;
     forEachPhase(*this, [&](CVXPhase& p) {
         if (has(p, CVXPhase::FlagActive) && !has(p, kOutOfRun)) ++present;
     });
-    if (second.x.empty() || (present == 1 && second.ownSideY.empty())) {
+    if (second.x.empty() || (present == 1 && second.ownSideY.empty()) || second.ownMoves) {
         setSiteFractions(*gapPhase, second.y);
         return 1;
     }

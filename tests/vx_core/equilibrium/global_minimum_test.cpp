@@ -567,3 +567,87 @@ INSTANTIATE_TEST_SUITE_P(Table, UserCases, ::testing::ValuesIn(kUserCases),
                          [](const ::testing::TestParamInfo<UserCase>& info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+using vx::test::GibbsTest;
+
+struct SinglePhasePoint
+{
+    const char* name;
+    const char* database;
+    const char* first; // reference element
+    const char* second;
+    std::vector<const char*> phases;
+    double x2; // mole fraction of the second element
+    double T;  // K
+    const char* stable;    // the one stable phase
+    const char* startedIn; // the phase that holds everything at the start
+};
+
+// Points where one phase alone is stable, outside any miscibility gap:
+// Fe-50Ni at 1200 K (fcc), Ag-2Cu at 1000 K (the silver-rich fcc) and
+// Cr-10Fe at 1000 K (bcc above its gap).
+const SinglePhasePoint kSinglePhasePoints[] = {
+    {"FeNi", "FENI.TDB", "FE", "NI", {"LIQUID", "FCC_A1"}, 0.5, 1200.0, "FCC_A1", "LIQUID"},
+    {"AgCu", "agcu.TDB", "AG", "CU", {"LIQUID", "BCC_A2", "FCC_A1", "HCP_A3"}, 0.02, 1000.0, "FCC_A1", "LIQUID"},
+    {"CrFe", "crfe.TDB", "CR", "FE", {"LIQUID", "BCC_A2", "FCC_A1", "SIGMA"}, 0.1, 1000.0, "BCC_A2", "LIQUID"},
+};
+
+class SinglePhasePoints : public GibbsTest, public ::testing::WithParamInterface<SinglePhasePoint>
+{
+};
+
+// Started with everything in another phase, the run ends where it ends from
+// the start values: the one phase present under its own name, no composition
+// set of it, and the same Gibbs energy.
+TEST_P(SinglePhasePoints, EndAsTheSinglePhaseFromAnyStart)
+{
+    VX_REQUIRE_TESTDATA(databases, "databases");
+    const SinglePhasePoint& c = GetParam();
+    ASSERT_TRUE(Read(QString::fromStdString(databases + "/" + c.database), {"VA", c.first, c.second}, c.first,
+                     c.phases))
+        << printed_.All();
+    CVXGibbs& g = Gibbs();
+    ASSERT_TRUE(g.SetTotalAmountOfElementByName(c.second, c.x2, false, 1));
+    g.SetTemperature(c.T, true);
+
+    const auto check = [&](const char* start) {
+        SCOPED_TRACE(start);
+        printed_.Clear();
+        ASSERT_LE(g.CalcEquilibrium(1, kQuiet), 0) << printed_.All();
+        for (CVXPhase* phase : Phases()) {
+            const std::string name = phase->GetName().toStdString();
+            const bool present = (phase->flags & CVXPhase::FlagActive) && phase->f > 0.0;
+            if (name == c.stable)
+                EXPECT_NEAR(phase->f, 1.0, 1e-9) << printed_.All();
+            else
+                EXPECT_FALSE(present) << name << "\n" << printed_.All();
+        }
+        EXPECT_EQ(printed_.All().find("created"), std::string::npos) << printed_.All();
+    };
+
+    // The state the read leaves, then everything in `startedIn` at its start
+    // constitution.
+    check("read");
+    const double fromRead = g.SystemGibbsEnergy;
+    g.SetAllStartValues(0);
+    for (CVXPhase* phase : Phases()) {
+        const bool start = phase->GetName().toStdString() == c.startedIn;
+        phase->flags = start ? (phase->flags | CVXPhase::FlagActive) : (phase->flags & ~CVXPhase::FlagActive);
+        phase->f = start ? 1.0 : 0.0;
+    }
+    check(c.startedIn);
+    const double fromOther = g.SystemGibbsEnergy;
+
+    g.SetAllStartValues(0);
+    check("start values");
+    const double G = g.SystemGibbsEnergy;
+    EXPECT_NEAR(fromRead, G, 1e-6 * std::fabs(G));
+    EXPECT_NEAR(fromOther, G, 1e-6 * std::fabs(G));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SinglePhasePoints, ::testing::ValuesIn(kSinglePhasePoints),
+                         [](const ::testing::TestParamInfo<SinglePhasePoint>& info) { return info.param.name; });
+
+} // namespace

@@ -125,11 +125,7 @@ const std::vector<Case>& Cases()
             {nullptr, "pb sn", "liquid fcc_a1 bct_a5", "pb", "sn=1e-6", 606.0, {"LIQUID"}, {"FCC_A1"}},
             {"alzn_mey.tdb", "al zn", "liquid fcc_a1 hcp_a3", "al", "zn=0.1", 700.0, {}, {}},
             {"crfe.TDB", "cr fe", "liquid bcc_a2 fcc_a1 sigma", "fe", "cr=0.1", 1000.0, {}, {}},
-            {"FENI.TDB", "fe ni", "liquid fcc_a1", "fe", "ni=0.5", 1200.0, {}, {},
-             "started from the state the read leaves (all of it LIQUID), the run never adds FCC_A1, whose driving "
-             "force ends near +3.6 kJ/mol, and stops at the iteration limit: the phase-set control fault of the "
-             "global-minimum work. It passed only while the electron was wrongly a system element: no phase held it, "
-             "so the read left every amount at 0, a start from which the run converges."},
+            {"FENI.TDB", "fe ni", "liquid fcc_a1", "fe", "ni=0.5", 1200.0, {"FCC_A1"}, {"LIQUID"}},
     };
     return cases;
 }
