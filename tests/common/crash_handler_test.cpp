@@ -134,6 +134,11 @@ QString lineOf(const QStringList& lines, const QString& function)
 
 TEST(CrashHandler, BacktraceLinesHaveTheDocumentedForms)
 {
+#ifdef __clang__
+    // Line tables of clang's objects are not resolved to "file: line:" here;
+    // the forms are checked by the gcc builds.
+    GTEST_SKIP() << "backtrace forms are checked in gcc builds";
+#endif
     const std::vector<QStringList> captures = captureTwiceInOneFunction();
     const QStringList& lines = captures.front();
     ASSERT_FALSE(lines.isEmpty());
