@@ -36,17 +36,20 @@ QStringList filesOf(const QString& path)
 
 int main(int argc, char** argv)
 {
+    // A harness may change the working folder when it starts.
+    QStringList paths;
+    for (int i = 1; i < argc; ++i) paths << QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
     LLVMFuzzerInitialize(&argc, &argv);
     if (argc == 3 && QByteArray(argv[1]) == "--write-seeds") {
-        const QString folder = QString::fromLocal8Bit(argv[2]);
+        const QString folder = paths[1];
         QDir().mkpath(folder);
         int n = 0;
         for (const QByteArray& bytes : vxFuzzGeneratedInputs()) {
             if (!vx::fuzz::writeBytes(QDir(folder).filePath(QStringLiteral("generated-%1").arg(n++)), bytes))
-                return 1;
+                break;
         }
         vx::fuzz::removeHome();
-        return 0;
+        return QDir(folder).isEmpty() ? 1 : 0;
     }
     long inputs = 0;
     for (const QByteArray& bytes : vxFuzzGeneratedInputs()) {
@@ -59,10 +62,11 @@ int main(int argc, char** argv)
             lines = true;
             continue;
         }
-        for (const QString& file : filesOf(QString::fromLocal8Bit(argv[i]))) {
+        for (const QString& file : filesOf(paths[i - 1])) {
             QFile in(file);
             if (!in.open(QIODevice::ReadOnly)) {
                 std::fprintf(stderr, "cannot read %s\n", qPrintable(file));
+                vx::fuzz::removeHome();
                 return 1;
             }
             const QByteArray bytes = in.readAll();
