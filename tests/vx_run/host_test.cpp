@@ -121,7 +121,8 @@ TEST_F(HostTest, FailingLineEndsTheRunWithExitOne)
     const HostRun result = runVx({"bad.vxs", "after.vxs"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(holdsOneListing(result.out)) << "lines after the failure ran";
-    EXPECT_TRUE(result.err.contains("*** error *** illegal command 'no-such-command now'")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("bad.vxs:2: unknown command 'no-such-command'")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("\n    no-such-command now\n")) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("vx_run: script 'bad.vxs' ended with code 1\n")) << result.err.toStdString();
 }
 

@@ -106,9 +106,12 @@ QString substituteToken(const QString& token)
     return failed ? token : name;
 }
 
-void writeError(vx::io::Sink* sink, const common::exc::Exception& error)
+void writeError(vx::io::Sink* sink, const QString& position, const common::exc::Exception& error)
 {
-    sink->print(vx::io::Error, error.what(), vx::io::endl);
+    if (position.isEmpty())
+        sink->print(vx::io::Error, error.what(), vx::io::endl);
+    else
+        sink->print(vx::io::Error, position + QStringLiteral(": ") + QString::fromUtf8(error.what()), vx::io::endl);
 }
 
 } // namespace
@@ -281,6 +284,11 @@ QStringList Coline::recordedValues(const QString& key) const
 }
 
 // ---- Input, script stop, debugging, lists
+
+void Coline::setSourcePosition(QString position)
+{
+    sourcePosition_ = std::move(position);
+}
 
 void Coline::setInput(Input* input)
 {
@@ -536,9 +544,10 @@ ParseResult Coline::parseAndExecute(QStringList tokens, int mode, vx::io::Sink* 
                 }
             }
         } while (!tokens.isEmpty() && result.status < ParseResult::NoMatch && !localFinished);
+        result.unparsed = tokens;
     } catch (const common::exc::Exception& error) {
         clearContexts();
-        writeError(output, error);
+        writeError(output, sourcePosition_, error);
         throw;
     }
 
@@ -576,9 +585,10 @@ ParseResult Coline::parseAndExecute(QStringList tokens, int mode, vx::io::Sink* 
             result.status = restResult.status;
             result.message = restResult.message;
             result.context = restResult.context;
+            result.unparsed = restResult.unparsed;
         }
     } catch (const common::exc::Exception& error) {
-        writeError(output, error);
+        writeError(output, sourcePosition_, error);
         throw;
     }
     return result;

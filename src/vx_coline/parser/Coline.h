@@ -133,10 +133,16 @@ public:
     void setDebugFlags(int flags) { debugFlags_ = flags; }
     void setDebugFlag(int bit, bool on);
 
+    // Where the lines now run come from ("file:line"), or empty. An error the
+    // engine writes for a line is prefixed with it.
+    void setSourcePosition(QString position);
+    const QString& sourcePosition() const { return sourcePosition_; }
+
     // ---- Lists kept for the windowed program
 
     QStringList recentScripts() const { return recentScripts_; }
     void appendHistory(QString line);
+
     void setHistory(QStringList lines);
     QStringList& history() { return history_; }
 
@@ -203,6 +209,7 @@ private:
     QString currentModuleName_;
     QStringList recentScripts_;
     QStringList history_;
+    QString sourcePosition_;
     // A deque keeps references to the contexts below the top valid while a
     // command body runs further lines.
     mutable std::deque<Context> contexts_;

@@ -5,6 +5,8 @@
 
 #include "exceptions.h"
 
+#include <utility>
+
 namespace coline2 {
 
 namespace {
@@ -63,7 +65,11 @@ Node::~Node()
     // cannot be reported: the destructor is noexcept and ends the process.
     while (!deferredCopies_.isEmpty()) deferredCopies_.first()->resolveDeferredCopy();
     if (copySource_) copySource_->deferredCopies_.removeOne(this);
-    qDeleteAll(children_);
+    // The list is emptied before its nodes go: a child's copy that resolves
+    // while the child is destroyed looks up its references through the
+    // ancestors, and must not meet a sibling that is already gone.
+    const QList<Node*> doomed = std::exchange(children_, {});
+    qDeleteAll(doomed);
 }
 
 void Node::resolveDeferredCopy() const

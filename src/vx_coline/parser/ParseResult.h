@@ -3,6 +3,7 @@
 #include "parser/Context.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vx::io {
 class Sink;
@@ -57,6 +58,9 @@ public:
     int status = Ok;
     QString message;
     Context context;
+    // The tokens of the line not taken when parsing stopped; the first is
+    // the one that failed.
+    QStringList unparsed;
 };
 
 inline bool isFailure(const ParseResult& result)

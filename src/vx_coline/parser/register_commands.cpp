@@ -11,6 +11,7 @@
 #include "commands/core/query.h"
 #include "commands/core/search_phase_boundary.h"
 #include "commands/core/selection_commands.h"
+#include "commands/core/step_option_command.h"
 #include "commands/core/variable_commands.h"
 #include "parser/Coline.h"
 #include "parser/Command.h"
@@ -75,7 +76,7 @@ constexpr CommandFiling kFilings[] = {
         {"internal", "debug-command", nullptr},
         kTemperatureLoop,
         // the rest of "core"
-        {"core", "set-step-option", nullptr},
+        {"core", "set-step-option", &command::set_step_option},
         {"core", "set-start-values|set-automatic-startvalues", &command::set_start_values},
         {"core", "initialize-smse-from-vx", nullptr},
         {"core", "initialize-smse-from-smse", nullptr},

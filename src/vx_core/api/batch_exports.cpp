@@ -3,6 +3,7 @@
 #include "api/export_guard.h"
 #include "api/vx_core.h"
 #include "app/CVX_coreApp.h"
+#include "kinetics/kinetic_run.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ int VXC_BatchRun(int type, int storeInStates)
                                   [&] { return CVX_coreApp::instance().RunBatch(type, storeInStates); });
 }
 
-// The kinetic simulation comes with its own subsystem; until then no kinetic
-// run can be made and every request fails.
-int VXC_CalcKineticStepEndTime(double /*endTime*/, int /*unused*/, int /*startFlags*/) { return 0; }
+int VXC_CalcKineticStepEndTime(double endTime, int synchronous, int startFlags)
+{
+    return vx::api::guardedExport("VXC_CalcKineticStepEndTime", 0, [&] {
+        return vx::kinetics::CalcKineticStepEndTime(*CVX_coreApp::instance().currentGibbs, endTime, synchronous,
+                                                    startFlags);
+    });
+}

@@ -92,9 +92,11 @@ bool VXC_IsElementStochiometric(void* phase, int index)
 
 double VXC_GetVXVariable(const char* name)
 {
-    double value = 0.0;
-    VXC_GetCalcVariable(name, &value, false, false);
-    return value;
+    return vx::api::guardedExport("VXC_GetVXVariable", 0.0, [&] {
+        double value = 0.0;
+        if (!name || current().GetCalcVariable(name, value, false, false) != 1) return 0.0;
+        return value;
+    });
 }
 
 bool VXC_GetCalcVariableHelpText(const char* name, const char** description, const char** unit)

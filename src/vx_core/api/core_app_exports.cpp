@@ -2,7 +2,7 @@
 #include "api/export_guard.h"
 #include "api/vx_core.h"
 #include "app/CVX_coreApp.h"
-#include "parser/Coline.h"
+#include "io/command_runner.h"
 
 #include <cstring>
 #include <memory>
@@ -70,14 +70,17 @@ const char* VXC_GetLastError()
 bool VXC_SetEcho(int on)
 {
     return vx::api::guardedExport("VXC_SetEcho", true, [&] {
-        coline2::Coline::instance()->setEcho(on != 0);
+        if (const auto setEcho = vx::io::commandRunner().setEcho) setEcho(on != 0);
         return true;
     });
 }
 
 int VXC_IsEcho()
 {
-    return vx::api::guardedExport("VXC_IsEcho", 0, [] { return coline2::Coline::instance()->isEcho() ? 1 : 0; });
+    return vx::api::guardedExport("VXC_IsEcho", 0, [] {
+        const auto isEcho = vx::io::commandRunner().isEcho;
+        return isEcho && isEcho() ? 1 : 0;
+    });
 }
 
 const char* VXC_GetSettingsValue(const char* category, const char* name)

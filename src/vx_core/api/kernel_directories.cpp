@@ -25,12 +25,12 @@ const QString& VXC_GetWorkingDirectory()
 
 bool VXC_SetApplicationDirectoryChar(const char* path)
 {
-    return path && VXC_SetApplicationDirectory(QString::fromUtf8(path));
+    return path && CVX_coreApp::instance().SetApplicationDirectory(QString::fromUtf8(path));
 }
 
 int VXC_SetWorkingDirectoryChar(const char* path)
 {
-    return path && VXC_SetWorkingDirectory(QString::fromUtf8(path)) ? 1 : 0;
+    return path && CVX_coreApp::instance().SetWorkingDirectory(QString::fromUtf8(path)) ? 1 : 0;
 }
 
 const char* VXC_GetWorkingDirectoryChar()

@@ -61,6 +61,13 @@ std::uint32_t openFlag(int kind)
 
 bool isDatabaseKind(int kind) { return kind >= CVXDataMgr::Thermodynamic && kind <= CVXDataMgr::Physical; }
 
+// The node of the group, or null.
+CVXNode* nodeAt(int group, int index)
+{
+    const CVXNodeGroup* g = nodes().GetNodeGroup(group);
+    return g ? g->GetNode(index) : nullptr;
+}
+
 } // namespace
 
 // ---- node groups and nodes ----
@@ -78,8 +85,7 @@ int VXC_GetNumberOfNodesInGroup(int group)
 
 void* VXC_GetNodeHandle(int group, int index)
 {
-    const CVXNodeGroup* g = nodes().GetNodeGroup(group);
-    return g ? g->GetNode(index) : nullptr;
+    return nodeAt(group, index);
 }
 
 int VXC_GetNodeGroupIndexFromHandle(void* node)
@@ -136,7 +142,7 @@ bool VXC_IsValidNodeGroup(int group)
 
 bool VXC_IsValidNode(int group, int index)
 {
-    return VXC_GetNodeHandle(group, index) != nullptr;
+    return nodeAt(group, index) != nullptr;
 }
 
 int VXC_CreateNewNodeGroup(const char* name)

@@ -1,10 +1,13 @@
 // The start-up exports: kernel, modules and hosts without an application.
 #include "api/export_guard.h"
 #include "api/vx_core.h"
+#include "cell/cell_module.h"
 #include "crypto/KeyStore.h"
 #include "numerics/solver_result.h"
 #include "app/CVX_coreApp.h"
-#include "parser/register_commands.h"
+#include "io/command_runner.h"
+#include "monte/monte_module.h"
+#include "region/region_module.h"
 
 #include "Application.h"
 
@@ -31,51 +34,62 @@ void ensureApplication()
     new Application(argc, argv);
 }
 
+bool initializeKernel(const char* path, bool verbose)
+{
+    return CVX_coreApp::instance().InitializeKernel(pathArgument(path), verbose);
+}
+
+// A host without an application of its own: the library's application, the
+// commands, the kernel, the keys and the defaults.
+bool initializeExternal(const char* path, bool verbose)
+{
+    ensureApplication();
+    if (const auto registerCommands = vx::io::commandRunner().registerCommands) registerCommands();
+    CVX_coreApp& app = CVX_coreApp::instance();
+    app.InitializeKernel(pathArgument(path), verbose);
+    crypto::KeyStore::instance().load(crypto::KeyStore::keyDirectory());
+    ReadDefaultsSettings(app);
+    return true;
+}
+
 } // namespace
 
 bool VXC_InitializeKernel(bool verbose)
 {
-    return vx::api::guardedExport("VXC_InitializeKernel", true,
-                                  [&] { return CVX_coreApp::instance().InitializeKernel(QString(), verbose); });
+    return vx::api::guardedExport("VXC_InitializeKernel", true, [&] { return initializeKernel(nullptr, verbose); });
 }
 
 bool VXC_InitializeKernelPathConst(const char* path, bool verbose)
 {
-    return vx::api::guardedExport("VXC_InitializeKernelPathConst", true, [&] {
-        return CVX_coreApp::instance().InitializeKernel(pathArgument(path), verbose);
-    });
+    return vx::api::guardedExport("VXC_InitializeKernelPathConst", true,
+                                  [&] { return initializeKernel(path, verbose); });
 }
 
 bool VXC_InitializeKernelPathChar(const char* path, bool verbose)
 {
-    return VXC_InitializeKernelPathConst(path, verbose);
+    return vx::api::guardedExport("VXC_InitializeKernelPathChar", true,
+                                  [&] { return initializeKernel(path, verbose); });
 }
 
 bool VXC_InitializeExternalConstChar(const char* path, bool verbose)
 {
-    return vx::api::guardedExport("VXC_InitializeExternalConstChar", true, [&] {
-        ensureApplication();
-        coline2::registerCommands();
-        CVX_coreApp& app = CVX_coreApp::instance();
-        app.InitializeKernel(pathArgument(path), verbose);
-        crypto::KeyStore::instance().load(crypto::KeyStore::keyDirectory());
-        ReadDefaultsSettings(app);
-        return true;
-    });
+    return vx::api::guardedExport("VXC_InitializeExternalConstChar", true,
+                                  [&] { return initializeExternal(path, verbose); });
 }
 
 bool VXC_InitializeExternalChar(const char* path, bool verbose)
 {
-    return VXC_InitializeExternalConstChar(path, verbose);
+    return vx::api::guardedExport("VXC_InitializeExternalChar", true,
+                                  [&] { return initializeExternal(path, verbose); });
 }
 
 bool VXC_InitializeModules(int verbose)
 {
     return vx::api::guardedExport("VXC_InitializeModules", false, [&] {
-        VXC_InitializeKernel(verbose != 0);
-        if (!VXF_InitializeCAFEModule(verbose)) return false;
-        if (!VXM_InitializeMonteModule(verbose)) return false;
-        return VXR_InitializeRegionModule(verbose) != 0;
+        initializeKernel(nullptr, verbose != 0);
+        if (!vx::cell::InitializeModule(verbose)) return false;
+        if (!vx::monte::InitializeModule(verbose)) return false;
+        return vx::region::InitializeModule(verbose) != 0;
     });
 }
 

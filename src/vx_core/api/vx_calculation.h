@@ -81,7 +81,7 @@ VX_EXPORT double VXC_GetMolarMass(void);
 /* m^3/mol: with densities in the physical data the amount-weighted sum over
  * the phases, else the system's default molar volume. */
 VX_EXPORT double VXC_GetMolarVolume(void);
-/* 0.0 for a handle that is no phase. */
+/* kg per mole of atoms; 0.0 for a handle that is no phase. */
 VX_EXPORT double VXC_GetMolarMassOfPhase(void* phase);
 VX_EXPORT double VXC_GetMolarVolumeOfPhase(void* phase);
 VX_EXPORT double VXC_GetTracerDiffusionCoefficient(int element);

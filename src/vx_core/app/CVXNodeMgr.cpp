@@ -1,6 +1,6 @@
 #include "app/CVXNodeMgr.h"
 
-#include "api/vx_core.h"
+#include "cell/cell_module.h"
 
 #include "app/CVXNode.h"
 #include "app/CVXNodeGroup.h"
@@ -107,8 +107,8 @@ int CVXNodeMgr::SelectNode(CVXNode* node)
     // The cell linked to the node becomes the cell simulation's current
     // cell; the last match wins.
     constexpr int kCurrentCell = 1070;
-    for (int cell = 0, n = VXF_GetNumberOfCells(); cell < n; ++cell)
-        if (VXF_GetCellNodeHandle(cell) == node) VXF_SetGlobalParameter(kCurrentCell, cell);
+    for (int cell = 0, n = vx::cell::NumberOfCells(); cell < n; ++cell)
+        if (vx::cell::CellNodeHandle(cell) == node) vx::cell::SetGlobalParameter(kCurrentCell, cell);
     return 1;
 }
 

@@ -2,6 +2,8 @@
 // parts of the engine ask. The module has no grid yet: no cells, so no cell
 // is linked to a calculation node, and the only parameter kept is the
 // current cell.
+#include "cell/cell_module.h"
+
 #include "api/vx_core.h"
 
 #include "app/CVX_coreApp.h"
@@ -20,22 +22,24 @@ std::atomic<int>& currentCell()
 
 } // namespace
 
-int VXF_InitializeCAFEModule(int)
+namespace vx::cell {
+
+int InitializeModule(int)
 {
     return 1;
 }
 
-int VXF_GetNumberOfCells()
+int NumberOfCells()
 {
     return 0;
 }
 
-void* VXF_GetCellNodeHandle(int)
+void* CellNodeHandle(int)
 {
     return nullptr;
 }
 
-int VXF_SetGlobalParameter(int code, int value)
+int SetGlobalParameter(int code, int value)
 {
     if (code != kCurrentCell) {
         CVX_coreApp::instance().ReportError("No such Variable");
@@ -44,3 +48,13 @@ int VXF_SetGlobalParameter(int code, int value)
     currentCell() = value;
     return 1;
 }
+
+} // namespace vx::cell
+
+int VXF_InitializeCAFEModule(int verbose) { return vx::cell::InitializeModule(verbose); }
+
+int VXF_GetNumberOfCells() { return vx::cell::NumberOfCells(); }
+
+void* VXF_GetCellNodeHandle(int cell) { return vx::cell::CellNodeHandle(cell); }
+
+int VXF_SetGlobalParameter(int code, int value) { return vx::cell::SetGlobalParameter(code, value); }

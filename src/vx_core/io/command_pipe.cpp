@@ -5,12 +5,10 @@
 #include "common/exceptions.h"
 #include "io/buffer_sink.h"
 #include "io/category.h"
+#include "io/command_runner.h"
 #include "io/pipe_buffer_sink.h"
 #include "io/print.h"
 #include "io/sink_manager.h"
-#include "parser/Coline.h"
-#include "parser/ColineCallDisplacer.h"
-#include "parser/ParseResult.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -22,6 +20,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -85,7 +84,7 @@ std::optional<QString> takePipeOutput()
 
 QByteArray moduleNameMessage()
 {
-    QByteArray bytes = coline2::Coline::instance()->currentModuleName().toUtf8();
+    QByteArray bytes = commandRunner().currentModuleName().toUtf8();
     bytes.append('\0');
     return bytes.left(kMaxModuleNameBytes);
 }
@@ -125,19 +124,19 @@ bool exitOnEngineThread(QObject& engineContext)
     return quitting;
 }
 
-void runLine(coline2::ColineCallDisplacer& displacer, const QString& line)
+void runLine(ThreadedLineRunner& runner, const QString& line)
 {
     try {
-        displacer.parse(line, kLineMode);
+        runner.parse(line, kLineMode);
         print(Message, flush);
         QCoreApplication::processEvents();
-        const coline2::ParseResult& result = displacer.result();
-        if (result.isSuccess() && result.message.isEmpty())
+        const LineOutcome result = runner.result();
+        if (result.success && result.message.isEmpty())
             print(Message, flush);
         else if (!result.message.isEmpty())
             print(Error, result.message, flush);
         else
-            print(Error, result.toString(), flush);
+            print(Error, result.text, flush);
     } catch (const common::exc::ExceptionCollection& collection) {
         for (const common::exc::Exception* entry : collection.entries()) {
             const std::string message = entry->message();
@@ -176,13 +175,11 @@ void serveCommandPipe(QLocalSocket* socket)
     using namespace vx::io;
     const auto closeSocket = qScopeGuard([socket] { socket->close(); });
     Application* const application = Application::instance();
-    if (!application || !ensurePipeSink()) return;
+    const CommandRunner& commands = commandRunner();
+    if (!application || !commands.makeThreadedRunner || !commands.currentModuleName || !ensurePipeSink()) return;
 
     // Lines run on the application's thread, which owns the engine.
-    auto* displacer = new coline2::ColineCallDisplacer(coline2::Coline::instance());
-    displacer->moveToThread(application->thread());
-    // Freed on its own thread, after anything still queued for it.
-    const auto freeDisplacer = qScopeGuard([displacer] { displacer->deleteLater(); });
+    const std::unique_ptr<ThreadedLineRunner> runner = commands.makeThreadedRunner(application->thread());
 
     while (socket->state() == QLocalSocket::ConnectedState) {
         socket->write(moduleNameMessage());
@@ -197,7 +194,7 @@ void serveCommandPipe(QLocalSocket* socket)
         if (line.simplified() == QLatin1String("exit")) {
             if (exitOnEngineThread(*application)) return;
         } else {
-            runLine(*displacer, line);
+            runLine(*runner, line);
         }
 
         const std::optional<QString> output = takePipeOutput();

@@ -4,11 +4,9 @@
 #include "legacy/script_nesting_level.h"
 #include "python/python_runner.h"
 
-#include "parser/Coline.h"
-#include "parser/ParseResult.h"
-
 #include "app/CVX_coreApp.h"
 #include "io/category.h"
+#include "io/command_runner.h"
 #include "io/print.h"
 
 #include "CaseInsensitiveFile.h"
@@ -17,6 +15,7 @@
 #include "exceptions.h"
 #include "remembered_files.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <exception>
@@ -77,6 +76,43 @@ bool isCommentOrEmpty(const QString& trimmed)
     return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('$'));
 }
 
+// The line a failure belongs to, indented below its message.
+void printFailedLine(const QString& line)
+{
+    vx::io::print(vx::io::Error, QStringLiteral("    ") + line.trimmed(), vx::io::endl);
+}
+
+// A script line's failure: its position, the message and the line; a line
+// typed at the console gets the message alone.
+void printFailure(const QString& position, const QString& message, const QString& line)
+{
+    if (position.isEmpty()) {
+        vx::io::print(vx::io::Error, QStringLiteral("*** error *** ") + message, vx::io::endl);
+        return;
+    }
+    vx::io::print(vx::io::Error, position + QStringLiteral(": ") + message, vx::io::endl);
+    printFailedLine(line);
+}
+
+// Keeps the interpreter's source position of the enclosing run.
+class PositionScope
+{
+public:
+    explicit PositionScope(const vx::io::CommandRunner& runner)
+        : runner_(runner), saved_(runner.sourcePosition ? runner.sourcePosition() : QString())
+    {}
+    ~PositionScope()
+    {
+        if (runner_.setSourcePosition) runner_.setSourcePosition(saved_);
+    }
+    PositionScope(const PositionScope&) = delete;
+    PositionScope& operator=(const PositionScope&) = delete;
+
+private:
+    const vx::io::CommandRunner& runner_;
+    QString saved_;
+};
+
 } // namespace
 
 CVXCommandLine& CVXCommandLine::instance()
@@ -105,7 +141,7 @@ int CVXCommandLine::RunScriptFile(const QString& name, bool setPath)
     file->close();
     // A byte-order mark survives the decoding as U+FEFF.
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    return ProcessLines(ScriptLines(text), false);
+    return ProcessLines(NumberedScriptLines(text), QDir::cleanPath(file->fileName()));
 }
 
 int CVXCommandLine::RunScriptFileGuarded(const QString& name, bool setPath)
@@ -119,40 +155,56 @@ int CVXCommandLine::RunScriptFileGuarded(const QString& name, bool setPath)
 
 int CVXCommandLine::ProcessLines(const QStringList& lines, bool /*consoleInput*/)
 {
-    coline2::Coline* engine = coline2::Coline::instance();
-    for (const QString& line : lines) {
+    QList<ScriptLine> numbered;
+    for (const QString& line : lines) numbered.append({line, 0});
+    return ProcessLines(numbered, QString());
+}
+
+int CVXCommandLine::ProcessLines(const QList<ScriptLine>& lines, const QString& source)
+{
+    const vx::io::CommandRunner& runner = vx::io::commandRunner();
+    // A nested script shows its own positions and hands the outer ones back.
+    const PositionScope scope(runner);
+    for (const ScriptLine& line : lines) {
         if (legacy::isScriptStopRequested()) {
             legacy::setScriptStopRequested(false);
             return 0;
         }
-        if (isCommentOrEmpty(line.trimmed())) continue;
+        if (isCommentOrEmpty(line.text.trimmed())) continue;
+        const QString position = source.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(source).arg(line.number);
+        if (!runner.runScriptLine) return kCommandFailed;
+        if (runner.setSourcePosition) runner.setSourcePosition(position);
 
-        coline2::ParseResult result;
+        vx::io::LineOutcome result;
         try {
-            result = engine->execute(line, 4, nullptr, false, true);
+            result = runner.runScriptLine(line.text);
         } catch (const common::exc::Exception&) {
-            // The engine wrote the text to the line's sink already.
+            // The engine wrote the message, with the position, already.
+            if (!source.isEmpty()) printFailedLine(line.text);
             return kCommandFailed;
         } catch (const std::exception& e) {
-            vx::io::print(vx::io::Error, e.what(), vx::io::endl);
+            if (position.isEmpty())
+                vx::io::print(vx::io::Error, e.what(), vx::io::endl);
+            else
+                printFailure(position, QString::fromUtf8(e.what()), line.text);
             return kCommandFailed;
         }
 
-        if (result.status == coline2::ParseResult::Ok || result.status == coline2::ParseResult::ParsingFinished)
-            continue;
-        if (result.status == coline2::ParseResult::NoFurtherInput) {
-            vx::io::print(vx::io::Error, "*** error *** invalid syntax", vx::io::endl);
-            return kInvalidSyntax;
-        }
-        vx::io::print(vx::io::Error,
-                      QStringLiteral("*** error *** illegal command '%1': %2").arg(line, result.toString()),
-                      vx::io::endl);
-        return kCommandFailed;
+        if (result.status == vx::io::LineOutcome::Status::Done) continue;
+        printFailure(position, result.text, line.text);
+        return result.status == vx::io::LineOutcome::Status::NoFurtherInput ? kInvalidSyntax : kCommandFailed;
     }
     return 0;
 }
 
 QStringList CVXCommandLine::ScriptLines(const QString& text)
+{
+    QStringList lines;
+    for (const ScriptLine& line : NumberedScriptLines(text)) lines.append(line.text);
+    return lines;
+}
+
+QList<CVXCommandLine::ScriptLine> CVXCommandLine::NumberedScriptLines(const QString& text)
 {
     QStringList raw = text.split(QLatin1Char('\n'));
     for (QString& line : raw)
@@ -160,10 +212,11 @@ QStringList CVXCommandLine::ScriptLines(const QString& text)
     // A text ending in a line break has no further line after it.
     if (!raw.isEmpty() && raw.back().isEmpty()) raw.removeLast();
 
-    QStringList lines;
+    QList<ScriptLine> lines;
     bool inBlock = false;
     for (qsizetype i = 0; i < raw.size(); ++i) {
         QString line = raw[i];
+        const int number = static_cast<int>(i) + 1;
         if (!line.trimmed().startsWith(QLatin1Char('$'))) {
             while (line.endsWith(QLatin1Char('\\')) && i + 1 < raw.size()) {
                 line.chop(1);
@@ -191,7 +244,7 @@ QStringList CVXCommandLine::ScriptLines(const QString& text)
             }
             line.remove(open, close + 2 - open);
         }
-        if (!inBlock) lines.append(line);
+        if (!inBlock) lines.append({line, number});
     }
     return lines;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,9 +40,20 @@ public:
     // next line (and is cleared).
     int ProcessLines(const QStringList& lines, bool consoleInput);
 
+    // A line of a script and the number (from 1) of the file line it starts on.
+    struct ScriptLine
+    {
+        QString text;
+        int number = 0;
+    };
+    // The same for the lines of a script file: a failure is reported with
+    // "<source>:<number>: ", the message, and the line as written.
+    int ProcessLines(const QList<ScriptLine>& lines, const QString& source);
+
     // The lines of a script text: "\" continuations joined (not on "$"
     // lines), "$$" ... "$$" blocks removed.
     static QStringList ScriptLines(const QString& text);
+    static QList<ScriptLine> NumberedScriptLines(const QString& text);
 
 private:
     CVXCommandLine() = default;

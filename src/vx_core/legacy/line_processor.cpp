@@ -18,13 +18,18 @@ void SetLineProcessor(LineProcessor p) { processor() = p; }
 
 LineProcessor GetLineProcessor() { return processor(); }
 
+int ProcessLine(const char* line)
+{
+    constexpr int kNotProcessed = 1;
+    const LineProcessor p = processor();
+    return p && line ? p(line) : kNotProcessed;
+}
+
 } // namespace vx::legacy
 
 int VXCOL_ProcessCommandLineInputNewColineConst(const char* line)
 {
     constexpr int kNotProcessed = 1;
-    return vx::api::guardedExport("VXCOL_ProcessCommandLineInputNewColineConst", kNotProcessed, [&] {
-        const vx::legacy::LineProcessor p = vx::legacy::GetLineProcessor();
-        return p && line ? p(line) : kNotProcessed;
-    });
+    return vx::api::guardedExport("VXCOL_ProcessCommandLineInputNewColineConst", kNotProcessed,
+                                  [&] { return vx::legacy::ProcessLine(line); });
 }

@@ -12,4 +12,8 @@ using LineProcessor = int (*)(const char* line);
 void SetLineProcessor(LineProcessor processor);
 LineProcessor GetLineProcessor();
 
+// Sends the line through the installed processor: 1 when none is installed
+// or the line is null.
+int ProcessLine(const char* line);
+
 } // namespace vx::legacy

@@ -1,5 +1,7 @@
 #include "region/CVXRegionManager.h"
 
+#include "region/region_module.h"
+
 #include "api/vx_core.h"
 
 CVXRegionManager& CVXRegionManager::instance()
@@ -13,7 +15,13 @@ int CVXRegionManager::RemoveAllRegions()
     return 1;
 }
 
-int VXR_InitializeRegionModule(int)
+namespace vx::region {
+
+int InitializeModule(int)
 {
     return 1;
 }
+
+} // namespace vx::region
+
+int VXR_InitializeRegionModule(int verbose) { return vx::region::InitializeModule(verbose); }

@@ -4,11 +4,12 @@
 
 #include "app/CVX_coreApp.h"
 
-#include "api/vx_core.h"
 #include "expr/CVXCalcVariableCatalogue.h"
 #include "expr/calc_variable_rows.h"
 #include "io/category.h"
 #include "io/print.h"
+#include "kinetics/kinetic_run.h"
+#include "legacy/line_processor.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int CVX_coreApp::RunBatchPoint(int type, int dimension, int iteration, double va
     batch.iterations[dimension] = iteration;
     batch.values[dimension] = value;
     if (command != kNoCommand) {
-        if (const int result = VXCOL_ProcessCommandLineInputNewColineConst(command.constData())) return result;
+        if (const int result = vx::legacy::ProcessLine(command.constData())) return result;
     }
     QByteArray name("BATCH");
     for (const std::int32_t i : batch.iterations) name += "_" + QByteArray::number(i);
@@ -87,7 +88,7 @@ int CVX_coreApp::RunBatchPoint(int type, int dimension, int iteration, double va
     double endTime = 0.0;
     g.GetGlobalParameter(kStartConditions, start);
     g.GetGlobalDoubleParameter(kSimulationEndTime, endTime);
-    return VXC_CalcKineticStepEndTime(endTime, 0, start) ? 0 : kPointFailed;
+    return vx::kinetics::CalcKineticStepEndTime(g, endTime, 0, start) ? 0 : kPointFailed;
 }
 
 void registerBatchCalcVariables(CVXCalcVariableCatalogue& catalogue)

@@ -3,7 +3,7 @@
 // line of a result buffer.
 #include "gibbs/CVXGibbs.h"
 
-#include "api/vx_core.h"
+#include "region/region_module.h"
 #include "app/CVX_coreApp.h"
 #include "states/export_line_format.h"
 #include "states/temporary_state.h"
@@ -92,12 +92,12 @@ bool CVXGibbs::FileExportBufferVariables(const char* format, const char* const* 
         if (ActiveBuffer >= Buffers.size()) return false;
         lines = Buffers[ActiveBuffer].GetNumLines();
     } else if (module == kRegionModule) {
-        region = VXR_GetActiveRegionBufferHandle();
+        region = vx::region::ActiveBufferHandle();
         if (!region) {
             App->ReportError("*Internal Error* invalid region buffer");
             return false;
         }
-        lines = VXR_GetNumberOfRegionBufferRecords(region);
+        lines = vx::region::NumberOfBufferRecords(region);
     } else {
         App->ReportError("*Error* invalid module for export buffer");
         return false;
@@ -113,7 +113,7 @@ bool CVXGibbs::FileExportBufferVariables(const char* format, const char* const* 
             App->ReportError("*Error* reading data from buffer");
             return false;
         }
-        if (module == kRegionModule && !VXR_LoadFromRegionBuffer(region, i)) {
+        if (module == kRegionModule && !vx::region::LoadFromBuffer(region, i)) {
             App->ReportError("*Error* reading data from region buffer");
             return false;
         }

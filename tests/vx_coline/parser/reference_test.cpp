@@ -1,6 +1,8 @@
 #include "grammar_steps.h"
 
+#include "parser/Command.h"
 #include "parser/Reference.h"
+#include "parser/container/OneOfContainer.h"
 #include "parser/container/OptionalSingleContainer.h"
 #include "parser/container/SetContainer.h"
 #include "parser/container/SwitchCase.h"
@@ -214,6 +216,54 @@ TEST(ReferenceTest, ClonesResolveInTheirOwnTree)
     const std::string line = dumped(refOne);
     EXPECT_EQ(line.rfind(std::string(32, ' ') + " &V@", 0), 0u) << line;
     EXPECT_NE(line.find(": x = "), std::string::npos) << line;
+}
+
+// A group word offers options a second time through references; a name that
+// begins another option's name ("append", "append-without-load") picks its
+// own option.
+TEST(ReferenceTest, AGroupOfReferencesPicksTheOptionNamedExactly)
+{
+    OneOfContainer references;
+    references << reference("append") << reference("append-without-load");
+    Command group(QStringLiteral("options"));
+    group << references;
+    OneOfContainer flags;
+    flags << variable("append") << variable("append-without-load");
+    OneOfContainer options;
+    options << group << flags;
+
+    for (const char* name : {"append", "append-without-load"}) {
+        std::unique_ptr<Node> tree(options.clone());
+        QStringList tokens = line(QStringLiteral("options %1 = no").arg(QLatin1String(name)));
+        const ParseResult result = test::parseDown(*tree, tokens);
+        EXPECT_LT(result.status, ParseResult::NoMatch) << name;
+        EXPECT_TRUE(tokens.isEmpty()) << name;
+        const auto* set = dynamic_cast<const Variable*>(tree->find(QString::fromLatin1(name)));
+        ASSERT_NE(set, nullptr) << name;
+        EXPECT_TRUE(set->isSet()) << name;
+        EXPECT_EQ(set->value().toQString(), QStringLiteral("no")) << name;
+    }
+}
+
+// A tree may be destroyed while a copy of one of its nodes still waits for
+// that node's children: the copy takes them then, and resolving the
+// references among them looks through ancestors whose other children are
+// already gone.
+TEST(ReferenceTest, DestroyingATreeWithAWaitingCopyOfAReferenceHolder)
+{
+    OneOfContainer inner;
+    inner << reference("a");
+    Command holder(QStringLiteral("holder"));
+    holder << inner;
+    OneOfContainer grammar;
+    grammar << variable("first") << variable("second") << holder;
+
+    auto* tree = grammar.clone();
+    Node* copiedHolder = tree->children().at(2);
+    std::unique_ptr<Node> waiting(copiedHolder->clone());
+    delete tree;
+    ASSERT_EQ(waiting->children().size(), 1);
+    EXPECT_TRUE(waiting->children().first()->children().first()->isReference());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/CVX_coreApp.h"
 #include "io/category.h"
+#include "io/command_runner.h"
 #include "legacy/CVXCommandLine.h"
 #include "legacy/interpreter_flags.h"
 #include "legacy/script_nesting_level.h"
@@ -52,6 +53,19 @@ TEST(ScriptLinesTest, JoinsContinuationsAndDropsBlockComments)
 }
 
 // ---- Running lines and files
+
+TEST(CommandRunnerHook, TheInterpreterInstallsEveryEntryWhenItLoads)
+{
+    const vx::io::CommandRunner& runner = vx::io::commandRunner();
+    EXPECT_NE(runner.registerCommands, nullptr);
+    EXPECT_NE(runner.setEcho, nullptr);
+    EXPECT_NE(runner.isEcho, nullptr);
+    EXPECT_NE(runner.currentModuleName, nullptr);
+    EXPECT_NE(runner.sourcePosition, nullptr);
+    EXPECT_NE(runner.setSourcePosition, nullptr);
+    EXPECT_NE(runner.runScriptLine, nullptr);
+    EXPECT_NE(runner.makeThreadedRunner, nullptr);
+}
 
 class ScriptRunnerTest : public test::EngineFixture
 {
@@ -114,9 +128,9 @@ TEST_F(ScriptRunnerTest, RejectedLineEndsTheRunWithItsResultAndOneErrorLine)
     };
     const std::vector<Case> cases = {
         {"no-such-command here", CVXCommandLine::kCommandFailed,
-         "*** error *** illegal command 'no-such-command here': NO MATCH "},
+         "*** error *** unknown command 'no-such-command' (\"query\" lists every command)"},
         // The command's name alone, its variables missing.
-        {"needs-two", CVXCommandLine::kInvalidSyntax, "*** error *** invalid syntax\n"},
+        {"needs-two", CVXCommandLine::kInvalidSyntax, "*** error *** missing value for first"},
     };
     for (const Case& c : cases) {
         output_->clear();

@@ -52,7 +52,7 @@ TEST_F(ScriptExports, CommandLineRunsOrReportsItsFailure)
 
     char unknown[] = "no-such-command";
     EXPECT_EQ(VXCOL_ProcessCommandLineInputNewColine(unknown), 1);
-    EXPECT_TRUE(output().contains("*** error *** illegal command 'no-such-command': ")) << output().toStdString();
+    EXPECT_TRUE(output().contains("*** error *** unknown command 'no-such-command'")) << output().toStdString();
 
     EXPECT_EQ(VXCOL_ProcessCommandLineInputNewColine(nullptr), 1);
     EXPECT_TRUE(output().contains("no command line given")) << output().toStdString();

@@ -202,8 +202,8 @@ TEST_F(CommandPipeTest, RepliesCarryTheOutputOfEachLine)
         {"@query filter=query", listing},                           // "@": no echo
         {"  @query  filter=query \n", listing},                     // handed over unsimplified
         {"@query filter=nothing-matches", listing.left(listing.indexOf('\t'))},
-        {"Exit", "\nNO MATCH loc(", true},                          // case counts: an ordinary line
-        {"exit now", "\nNO MATCH loc(", true},                      // further words: an ordinary line
+        {"Exit", "\nunknown command 'Exit'", true},                 // case counts: an ordinary line
+        {"exit now", "\nunknown command 'exit'", true},             // further words: an ordinary line
         // The echo of the line, then its output: UTF-8 both ways.
         {"query filter=gr\xc3\xbc\xc3\x9f", "query filter=gr\xc3\xbc\xc3\x9f\n" + listing.left(listing.indexOf('\t'))},
     };
@@ -263,10 +263,10 @@ TEST_F(CommandPipeTest, FailuresComeBackInTheReply)
     });
     EXPECT_EQ(code, kClientDone);
     ASSERT_TRUE(failed && collected);
-    // An empty message: its Error line from the engine's thread, then the
-    // result's text from the reply step.
-    EXPECT_TRUE(failed->text.startsWith("\nNO MATCH loc(")) << failed->text.toStdString();
-    EXPECT_TRUE(failed->text.endsWith(" } with msg=")) << failed->text.toStdString();
+    // An empty message: its Error line from the engine's thread, then what
+    // failed, in a user's words, from the reply step.
+    EXPECT_TRUE(failed->text.startsWith("\nunknown command 'nosuch'")) << failed->text.toStdString();
+    EXPECT_FALSE(failed->text.contains("loc(")) << failed->text.toStdString();
     // Each collected error on a line of its own, the one with a line end kept as it is.
     EXPECT_EQ(collected->text, "first\nsecond\n");
 }

@@ -4,6 +4,7 @@
 #include "api/vx_core.h"
 #include "commands/core/calculation_support.h"
 #include "commands/core/command_support.h"
+#include "commands/core/equilibrium_listing.h"
 #include "database/CVXDBElement.h"
 #include "io/category.h"
 #include "io/sink.h"
@@ -94,10 +95,18 @@ QString coreStatusText()
                                   element.MoleFraction / uBasis, element.WeightPercent);
     }
 
+    // A phase with an amount shows it beside its name.
     QStringList present;
     QStringList suspended;
-    for (void* phase = VXC_GetNextPhaseHandle(nullptr); phase; phase = VXC_GetNextPhaseHandle(phase))
-        ((VXC_GetPhaseFlags(phase) & kSuspendedPhase) ? suspended : present) << vxc::GetPhaseNameString(phase);
+    for (void* phase = VXC_GetNextPhaseHandle(nullptr); phase; phase = VXC_GetNextPhaseHandle(phase)) {
+        const QString name = vxc::GetPhaseNameString(phase);
+        if (VXC_GetPhaseFlags(phase) & kSuspendedPhase) {
+            suspended << name;
+            continue;
+        }
+        const double amount = VXC_GetPhaseAmount(phase);
+        present << (amount > 0.0 ? name + QLatin1Char(' ') + QString::number(amount, 'f', 8) : name);
+    }
     text += QStringLiteral("\n phases:\n") + phaseRows(present);
     if (!suspended.isEmpty()) text += QStringLiteral("suspended:\n") + phaseRows(suspended);
     return text;
@@ -116,8 +125,17 @@ void checkLinked(Coline*, Command* command, QStringList&, Context&)
     requireFlag(*command, kSystemLinked, kNotLinked);
 }
 
-// Every option writes the same block; the equilibrium listings themselves
-// belong to the windowed program's console window.
+// The listing flags of the options: weight percent 1, percent 2, u-fraction 4.
+int listingFlags(const Command& option)
+{
+    if (option.name == QLatin1String("weight-percent")) return 0x1;
+    if (option.name == QLatin1String("percent")) return 0x2;
+    if (option.name == QLatin1String("u-fraction")) return 0x4;
+    return 0;
+}
+
+// Every option writes the same header block, then the listing installed for
+// it: the summary (topic 11) or the equilibrium (topic 10).
 void listEquilibriumOption(Coline*, Command* command, QStringList&, Context& context)
 {
     requireFlag(*command, kSystemLinked, kNotLinked);
@@ -127,6 +145,8 @@ void listEquilibriumOption(Coline*, Command* command, QStringList&, Context& con
     sink->print(vx::io::Message, vx::io::endl, "------", vx::io::endl, "Temperature: ", T - kCelsiusOffset, " C ( ",
                 T, "K ), Pressure: ", VXC_GetPressure(), " Pa", vx::io::endl, "reference element: ",
                 referenceElementName(), vx::io::endl, "------", vx::io::endl);
+    const bool summary = command->name == QLatin1String("summary");
+    equilibriumListing()(*sink, summary ? 11 : 10, listingFlags(*command));
 }
 
 std::shared_ptr<Command> plainCommand(const char* nameText, Command::Body body)

@@ -2,6 +2,7 @@
 
 #include "api/vx_core.h"
 #include "app/CVX_coreApp.h"
+#include "gibbs/for_each_phase.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXHeatTreatment.h"
 #include "precipitation/CVXPrecipitationDomain.h"
@@ -20,13 +21,7 @@ void requireContext()
     static_cast<void>(Coline::instance()->currentContext());
 }
 
-// Walks the phases of the active Gibbs system in list order.
-template <class Visit>
-void forEachPhase(Visit visit)
-{
-    for (void* phase = VXC_GetNextPhaseHandle(nullptr); phase; phase = VXC_GetNextPhaseHandle(phase))
-        visit(static_cast<CVXPhase*>(phase));
-}
+const CVXGibbs& activeSystem() { return *CVX_coreApp::instance().currentGibbs; }
 
 // The full name of the phase: the export hands out a Latin-1 copy to free.
 QString phaseName(CVXPhase* phase)
@@ -89,7 +84,7 @@ QStringList gibbs_all_phases_suggester::suggest(const QString&, const QStringLis
 {
     requireContext();
     QStringList list;
-    forEachPhase([&](CVXPhase* phase) { list << phaseName(phase); });
+    forEachPhase(activeSystem(), [&](CVXPhase& phase) { list << phaseName(&phase); });
     return list;
 }
 
@@ -106,8 +101,8 @@ QStringList gibbs_all_matrix_phases_suggester::suggest(const QString&, const QSt
 {
     requireContext();
     QStringList list;
-    forEachPhase([&](CVXPhase* phase) {
-        if (isKineticMatrix(*phase)) list << phaseName(phase);
+    forEachPhase(activeSystem(), [&](CVXPhase& phase) {
+        if (isKineticMatrix(phase)) list << phaseName(&phase);
     });
     return list;
 }
@@ -116,9 +111,9 @@ QStringList kinetic_phase_suggester::suggest(const QString&, const QStringList&)
 {
     requireContext();
     QStringList list;
-    forEachPhase([&](CVXPhase* phase) {
-        if (isKineticPrecipitate(*phase) || isKineticTrapping(*phase))
-            list << phaseName(phase) + QStringLiteral(" $( phase )$");
+    forEachPhase(activeSystem(), [&](CVXPhase& phase) {
+        if (isKineticPrecipitate(phase) || isKineticTrapping(phase))
+            list << phaseName(&phase) + QStringLiteral(" $( phase )$");
     });
     return list;
 }

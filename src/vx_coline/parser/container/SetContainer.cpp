@@ -1,8 +1,24 @@
 #include "parser/container/SetContainer.h"
 
 #include "parser/ParseResult.h"
+#include "parser/Reference.h"
 
 namespace coline2 {
+
+namespace {
+
+// A reference is named "REF_<name>"; the token that names its variable
+// names it exactly too, so that a group of references to options whose
+// names begin alike ("append", "append-without-load") picks the one typed.
+bool namedExactly(const Node& node, const QString& token)
+{
+    if (node.matchesName(token, 0, nullptr)) return true;
+    const auto* reference = dynamic_cast<const Reference*>(&node);
+    return reference && (reference->localName().compare(token, Qt::CaseInsensitive) == 0 ||
+                         reference->referentName().compare(token, Qt::CaseInsensitive) == 0);
+}
+
+} // namespace
 
 SetContainer::SetContainer() : Node(QStringLiteral("SET-CONTAINER")) {}
 
@@ -34,7 +50,7 @@ int SetContainer::findAccepting(const QStringList& tokens, Node** found)
             exact = true;
         }
         if (found && !exact) *found = child;
-        if (child->matchesName(token, 0, nullptr)) exact = true;
+        if (namedExactly(*child, token)) exact = true;
         ++count;
     }
     return count;

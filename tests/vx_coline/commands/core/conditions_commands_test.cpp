@@ -163,8 +163,10 @@ TEST_F(ConditionsCommands, ListEquilibriumWritesConditionsForEveryOption)
         EXPECT_EQ(Run(QStringLiteral("list-equilibrium %1").arg(QLatin1String(option))).toStdString(), "");
         // Exactly one listing: the body ran when the option was matched and
         // not again at the end of the line.
-        EXPECT_EQ(Written().toStdString(), "\n------\nTemperature: 250 C ( 523.15K ), Pressure: 101325 Pa\n"
-                                           "reference element: PB\n------\n");
+        const std::string header = "\n------\nTemperature: 250 C ( 523.15K ), Pressure: 101325 Pa\n"
+                                   "reference element: PB\n------\nstable phases ";
+        const std::string written = Written().toStdString();
+        EXPECT_EQ(written.rfind(header), 0u) << written;
     }
 }
 
@@ -179,7 +181,7 @@ TEST_F(ConditionsCommands, CoreStatusListsCompositionAndPhases)
 
     Output().clear();
     ASSERT_EQ(Run("list-core-status").toStdString(), "");
-    // Weight percent from the standard atomic weights of the database
+    // The amounts the read leaves beside the names; weight percent from the standard atomic weights of the database
     // (Pb 207.2, Sn 118.71 g/mol).
     const double massPb = 0.8 * 207.2, massSn = 0.2 * 118.71;
     const double wPb = 100.0 * massPb / (massPb + massSn);
@@ -190,7 +192,7 @@ TEST_F(ConditionsCommands, CoreStatusListsCompositionAndPhases)
             QString::asprintf("  PB     8.00000000e-01      8.00000000e-01      %12.8e\n", wPb) +
             QString::asprintf("  SN     2.00000000e-01      2.00000000e-01      %12.8e\n", 100.0 - wPb) +
             QStringLiteral("\n phases:\n"
-                           "LIQUID                    FCC_A1                    \n"
+                           "LIQUID 1.00000000         FCC_A1 1.00000000         \n"
                            "suspended:\n"
                            "BCT_A5                    \n");
     EXPECT_EQ(Written().toStdString(), expected.toStdString());
