@@ -35,6 +35,14 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The fault itself; the undefined-behaviour checker would stop the store
+// before it faults, so it is left out of this one function.
+__attribute__((noinline, no_sanitize("undefined"))) void storeThroughNull()
+{
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 42;
+}
+
 // Runs only inside the child: installs the handler and dies by a real fault.
 TEST(CrashHandlerChild, DISABLED_DiesByAccessViolation)
 {
@@ -45,8 +53,7 @@ TEST(CrashHandlerChild, DISABLED_DiesByAccessViolation)
     qputenv("XDG_RUNTIME_DIR", recordDir);
     // Fixes the record path anew, should the handler exist already.
     CrashHandler::instance().setDumpName(CrashHandler::DumpName::Console);
-    volatile int* volatile nowhere = nullptr;
-    *nowhere = 42;
+    storeThroughNull();
 }
 
 struct CrashedChild
