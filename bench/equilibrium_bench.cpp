@@ -123,4 +123,100 @@ BENCHMARK_CAPTURE(BM_Equilibrium, pbsn_warm, kPbSn, true)->Unit(benchmark::kMicr
 BENCHMARK_CAPTURE(BM_Equilibrium, ccrfe_cold, kFeCrC, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Equilibrium, ccrfe_warm, kFeCrC, true)->Unit(benchmark::kMicrosecond);
 
+// Al-5Mg-1Si (weight %) of COST 507, every phase selected, at 100
+// temperatures 1 K apart from 450 to 549 C. Warm: each point starts from the
+// converged state of the point 1 K below. Cold: each from fresh start values.
+// The time is per point; "unchecked" runs without the global-minimum check.
+void BM_Cost507Sweep(benchmark::State& state, bool warm, bool checked)
+{
+    if (!vx::bench::linkDefaultSystem(state, "cost507r.TDB", {"AL", "MG", "SI"})) return;
+    CVXGibbs& g = CVX_coreApp::instance().defaultGibbs;
+    g.SetGlobalParameter(27, checked ? 1 : 0);
+    g.SetTotalAmountOfElementByName("MG", 5.0, true, 1);
+    g.SetTotalAmountOfElementByName("SI", 1.0, true, 1);
+    constexpr int kPoints = 100;
+    const auto temperature = [](int i) { return 273.15 + 450.0 + i; };
+    g.SetTemperature(temperature(0) - 1.0, true);
+    g.SetAllStartValues(0);
+    if (g.CalcEquilibrium(1, kQuiet) > 0) {
+        state.SkipWithError("the first equilibrium failed");
+        return;
+    }
+    long iterations = 0;
+    int failures = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kPoints; ++i) {
+            g.SetTemperature(temperature(i), true);
+            if (!warm) g.SetAllStartValues(0);
+            failures += g.CalcEquilibrium(1, kQuiet) > 0 ? 1 : 0;
+            iterations += g.SolverIterations;
+        }
+        state.PauseTiming();
+        g.SetTemperature(temperature(0) - 1.0, true);
+        g.CalcEquilibrium(1, kQuiet);
+        state.ResumeTiming();
+    }
+    const double points = static_cast<double>(state.iterations()) * kPoints;
+    state.SetItemsProcessed(static_cast<std::int64_t>(points));
+    state.counters["iterations_per_point"] = static_cast<double>(iterations) / points;
+    state.counters["failures"] = failures;
+    state.counters["s_per_point"] =
+        benchmark::Counter(points, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_Cost507Sweep, warm, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Cost507Sweep, warm_unchecked, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Cost507Sweep, cold, false, true)->Unit(benchmark::kMillisecond);
+
+// A temperature step of 200 points over Fe-50Cr (mole %), 500 to 1495 K:
+// through the bcc miscibility gap, sigma and the single bcc field.
+void BM_CrFeStep(benchmark::State& state)
+{
+    if (!vx::bench::linkDefaultSystem(state, "crfe.TDB", {"FE", "CR"})) return;
+    CVXGibbs& g = CVX_coreApp::instance().defaultGibbs;
+    g.SetTotalAmountOfElementByName("CR", 0.5, false, 1);
+    g.SetTemperature(1495.0, true);
+    g.SetAllStartValues(0);
+    if (g.CalcEquilibrium(1, kQuiet) > 0 || g.CreateNewBuffer("bench") < 0) {
+        state.SkipWithError("the first equilibrium failed");
+        return;
+    }
+    long lines = 0;
+    for (auto _ : state) {
+        g.CalcEquilibriumStep(1, 0, CVXPhaseHandle(), CVXPhaseHandle(), CVXPhaseHandle(), 0.0, 0.0, 500.0, 1495.0,
+                              5.0, nullptr, nullptr, 0);
+        lines += g.Buffers[g.ActiveBuffer].GetNumLines();
+    }
+    state.counters["lines"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CrFeStep)->Unit(benchmark::kMillisecond);
+
+// The global-minimum check alone at a converged COST 507 point (Al-5Mg-1Si
+// weight %, 500 C): the search of every absent phase at the system's
+// potentials and of a second constitution of every stable phase. The first
+// pass finds nothing to change, so the state stays converged.
+void BM_GlobalMinimumCheck(benchmark::State& state)
+{
+    if (!vx::bench::linkDefaultSystem(state, "cost507r.TDB", {"AL", "MG", "SI"})) return;
+    CVXGibbs& g = CVX_coreApp::instance().defaultGibbs;
+    g.SetTotalAmountOfElementByName("MG", 5.0, true, 1);
+    g.SetTotalAmountOfElementByName("SI", 1.0, true, 1);
+    g.SetTemperature(773.15, true);
+    g.SetAllStartValues(0);
+    if (g.CalcEquilibrium(1, kQuiet) > 0) {
+        state.SkipWithError("the equilibrium failed");
+        return;
+    }
+    int changes = 0;
+    for (auto _ : state) {
+        // The searches' record of their last potentials is dropped, so
+        // every pass searches afresh.
+        state.PauseTiming();
+        for (CVXPhase* p = g.PhaseList.unchecked(); p; p = p->Next.unchecked()) p->MultiStartTemperature = -1.0;
+        state.ResumeTiming();
+        changes += g.CheckGlobalMinimum();
+    }
+    state.counters["changes"] = changes;
+}
+BENCHMARK(BM_GlobalMinimumCheck)->Unit(benchmark::kMicrosecond);
+
 } // namespace

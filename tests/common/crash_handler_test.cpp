@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ TEST(CrashHandlerChild, DISABLED_DiesByAccessViolation)
     qputenv("XDG_RUNTIME_DIR", recordDir);
     // Fixes the record path anew, should the handler exist already.
     CrashHandler::instance().setDumpName(CrashHandler::DumpName::Console);
+    // Still in the buffer of the piped standard output when the fault comes.
+    std::fputs("printed before the fault\n", stdout);
     storeThroughNull();
 }
 
@@ -61,6 +64,7 @@ struct CrashedChild
     QProcess::ExitStatus status;
     int exitCode;
     QByteArray standardError;
+    QByteArray standardOutput;
 };
 
 CrashedChild runCrashingChild(const QTemporaryDir& dir)
@@ -77,7 +81,7 @@ CrashedChild runCrashingChild(const QTemporaryDir& dir)
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=CrashHandlerChild.*")});
     child.waitForFinished(60000);
-    return {child.exitStatus(), child.exitCode(), child.readAllStandardError()};
+    return {child.exitStatus(), child.exitCode(), child.readAllStandardError(), child.readAllStandardOutput()};
 }
 
 TEST(CrashHandler, FatalSignalLeavesAPrivateRecordAndTheHeadings)
@@ -92,6 +96,8 @@ TEST(CrashHandler, FatalSignalLeavesAPrivateRecordAndTheHeadings)
     const QByteArray headings = "Application crashed:\n dump:" + QFile::encodeName(record) +
                                 "\n backtrace:\n";
     EXPECT_TRUE(child.standardError.contains(headings)) << child.standardError.toStdString();
+    // What the process printed before it died is not lost with it.
+    EXPECT_TRUE(child.standardOutput.contains("printed before the fault\n")) << child.standardOutput.toStdString();
 
     EXPECT_EQ(fileMode(record), 0600u);
     const QByteArray content = readFile(record);

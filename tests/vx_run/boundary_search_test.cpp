@@ -45,9 +45,12 @@ TEST(BoundarySearchThroughVxRun, T0WithoutCrossingFailsAndKeepsTheTemperature)
                            "search-phase-boundary HCP_A3 t0-temperature FCC_A1 no 1e6\n"
                            "show-expression T\n")
                     .arg(QString::fromStdString(databases)));
-    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    // The script goes on after the failed search; the status reports it.
+    ASSERT_EQ(run.exitCode, 3) << run.out.toStdString() << run.err.toStdString();
     const std::string out = run.out.toStdString();
-    EXPECT_NE(out.find("T0(FCC_A1/HCP_A3): *** Error ***: no T0 temperature between "), std::string::npos) << out;
+    EXPECT_NE(run.err.toStdString().find("T0(FCC_A1/HCP_A3): *** Error ***: no T0 temperature between "),
+              std::string::npos)
+            << run.err.toStdString();
     EXPECT_EQ(out.find("T0(FCC_A1/HCP_A3):  "), std::string::npos) << out;
     EXPECT_EQ(printedValue(run.out, QStringLiteral("T")), 640.0) << out;
 }

@@ -82,4 +82,20 @@ TEST(ShowExpressionThroughVxRun, PhaseQuantitiesObeyTheEquilibriumConditions)
     }
 }
 
+// A text of "send-console-string" leaves its line open; the values still
+// start lines of their own.
+TEST(ShowExpressionThroughVxRun, EachValueStartsItsOwnLine)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile script(folder.filePath("values.vxs"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("send-console-string \"values:\"\nshow-expression 1+1 2*3\nshow-expression 4\n");
+    script.close();
+    const vx::test::VxRunResult run =
+            vx::test::runVxRun(folder.path(), QStringLiteral("values.vxs"), QStringLiteral("C.UTF-8"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("values: \n 1+1=2\n 2*3=6\n 4=4\n"))) << run.out.toStdString();
+}
+
 } // namespace

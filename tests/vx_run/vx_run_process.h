@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <locale.h>
@@ -22,8 +23,8 @@ struct VxRunResult
     QString err;
 };
 
-// Runs vx_run on the script in the folder under the user's locale.
-inline VxRunResult runVxRun(const QString& folder, const QString& script, const QString& lang)
+// Runs vx_run with the arguments in the folder under the user's locale.
+inline VxRunResult runVxRun(const QString& folder, const QStringList& arguments, const QString& lang)
 {
     VxRunResult result;
     QTemporaryDir home;
@@ -44,7 +45,7 @@ inline VxRunResult runVxRun(const QString& folder, const QString& script, const 
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(VX_RUN_PATH), {script});
+    process.start(QStringLiteral(VX_RUN_PATH), arguments);
     if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
         process.waitForFinished();
@@ -55,6 +56,12 @@ inline VxRunResult runVxRun(const QString& folder, const QString& script, const 
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+// Runs vx_run on the script in the folder under the user's locale.
+inline VxRunResult runVxRun(const QString& folder, const QString& script, const QString& lang)
+{
+    return runVxRun(folder, QStringList{script}, lang);
 }
 
 // German when it is installed (decimal comma), else a UTF-8 locale other

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -104,12 +105,29 @@ std::size_t signalIndex(int sig)
                        std::begin(kFatalSignals));
 }
 
-// Only async-signal-safe work: the dialog and anything else that locks or
-// allocates waits for the next start (the record stays behind).
+// What the process printed is in the buffers of the standard streams (fully
+// buffered when redirected to a file or pipe); it goes out before the dying
+// process drops it. The unlocked form cannot wait for a lock the faulting
+// thread may hold; the streams are not touched again after this.
+void flushStandardStreams()
+{
+#ifdef __GLIBC__
+    ::fflush_unlocked(stdout);
+    ::fflush_unlocked(stderr);
+#else
+    std::fflush(stdout);
+    std::fflush(stderr);
+#endif
+}
+
+// Only async-signal-safe work besides the flush above: the dialog and
+// anything else that locks or allocates waits for the next start (the record
+// stays behind).
 void onFatalSignal(int sig, siginfo_t* info, void*)
 {
     const int savedErrno = errno;
     if (!handlingCrash.test_and_set()) {
+        flushStandardStreams();
         void* frames[kSignalFrames];
         const int count = ::backtrace(frames, kSignalFrames);
         const char* path = handlerRecordPath.load();

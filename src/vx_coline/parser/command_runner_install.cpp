@@ -2,6 +2,7 @@
 // (io/command_runner.h), installed when the library loads.
 #include "parser/Coline.h"
 #include "parser/ColineCallDisplacer.h"
+#include "parser/Node.h"
 #include "parser/ParseResult.h"
 #include "parser/failure_text.h"
 #include "parser/register_commands.h"
@@ -15,6 +16,39 @@
 namespace coline2 {
 
 namespace {
+
+// The first variable without a value below `node`, not looking into
+// sub-commands (a sub-command not chosen lacks nothing); else, in `choices`,
+// the sub-commands of the first level that offers some.
+const Node* firstMissingVariable(const Node& node, QStringList& choices)
+{
+    for (const Node* child : node.children()) {
+        if (child->isCommand()) {
+            choices << child->name;
+        } else if (child->isVariable()) {
+            if (!child->isFinished()) return child;
+        } else {
+            QStringList below;
+            if (const Node* missing = firstMissingVariable(*child, below)) return missing;
+            if (choices.isEmpty()) choices = below;
+        }
+    }
+    return nullptr;
+}
+
+// What a line that ended too early still lacks: a variable's name, or the
+// command and the sub-commands it waits for.
+QString missingPart(const Node& waiting)
+{
+    if (waiting.isVariable()) return waiting.name;
+    QStringList choices;
+    if (const Node* variable = firstMissingVariable(waiting, choices)) return variable->name;
+    const Node* command = &waiting;
+    while (!command->isCommand() && command->parent()) command = command->parent();
+    if (choices.isEmpty()) return command->name;
+    return command->name + QStringLiteral(" (one of: ") + choices.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 
 vx::io::LineOutcome outcomeOf(const ParseResult& result, const QString& line)
 {
@@ -65,7 +99,19 @@ vx::io::CommandRunner runner()
     r.sourcePosition = [] { return Coline::instance()->sourcePosition(); };
     r.setSourcePosition = [](const QString& position) { Coline::instance()->setSourcePosition(position); };
     r.runScriptLine = [](const QString& line) {
-        return outcomeOf(Coline::instance()->execute(line, 4, nullptr, false, true), line);
+        Coline* engine = Coline::instance();
+        const ParseResult result = engine->execute(line, 4, nullptr, false, true);
+        // A line that leaves a command waiting for more input ran nothing; a
+        // script has no further input to give it.
+        if (result.status == ParseResult::Ok && result.node) {
+            vx::io::LineOutcome waiting;
+            waiting.status = vx::io::LineOutcome::Status::NoFurtherInput;
+            waiting.success = false;
+            waiting.text = QStringLiteral("missing value for ") + missingPart(*result.node);
+            engine->clearContexts();
+            return waiting;
+        }
+        return outcomeOf(result, line);
     };
     r.makeThreadedRunner = [](QThread* engineThread) -> std::unique_ptr<vx::io::ThreadedLineRunner> {
         return std::make_unique<DisplacedLineRunner>(engineThread);

@@ -8,6 +8,7 @@
 #include "commands/core/export_commands.h"
 #include "commands/core/global_data_commands.h"
 #include "commands/core/listing_commands.h"
+#include "commands/core/phase_commands.h"
 #include "commands/core/query.h"
 #include "commands/core/search_phase_boundary.h"
 #include "commands/core/selection_commands.h"
@@ -101,7 +102,7 @@ constexpr CommandFiling kFilings[] = {
         {"core", "rename-current-buffer", &command::rename_current_buffer},
         {"core", "remove-tm-treatment", nullptr},
         {"core", "remove-precipitation-domain", nullptr},
-        {"core", "remove-phase", nullptr},
+        {"core", "remove-phase", &command::remove_phase},
         {"core", "remove-global-transformation", nullptr},
         {"core", "remove-global-table", &command::remove_global_table},
         {"core", "remove-global-array", &command::remove_global_array},
@@ -172,7 +173,7 @@ constexpr CommandFiling kFilings[] = {
         {"core", "create-tm-treatment", nullptr},
         {"core", "create-precipitation-domain", nullptr},
         {"core", "create-node-group", &command::create_node_group},
-        {"core", "create-new-phase", nullptr},
+        {"core", "create-new-phase", &command::create_new_phase},
         {"core", "create-global-transformation", nullptr},
         {"core", "create-global-array", &command::create_global_array},
         {"core", "create-core-node", &command::create_core_node},
@@ -183,7 +184,7 @@ constexpr CommandFiling kFilings[] = {
         {"core", "clear-verification-table", nullptr},
         {"core", "clear-ttp-buffer", nullptr},
         {"core", "clear-calculation-buffer|clear-calc-buffer", &command::clear_calculation_buffer},
-        {"core", "change-phase-status", nullptr},
+        {"core", "change-phase-status", &command::change_phase_status},
         {"core", "calculate-equilibrium", &command::calculate_equilibrium},
         {"core", "calculate-partition-ratio|calc-partition-ratio", nullptr},
         {"core", "calculate-nucleus-compositions|calc-nucleus-compositions", nullptr},

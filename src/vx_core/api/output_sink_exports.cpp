@@ -1,6 +1,7 @@
 #include "api/vx_core.h"
 
 #include "common/exceptions.h"
+#include "io/callback_sink.h"
 #include "io/dir_sink.h"
 #include "io/file_sink.h"
 #include "io/sink.h"
@@ -148,4 +149,11 @@ int VXC_ColineOutputSinkAddStdOutSink(const char* name)
 {
     if (!name) return kInvalidArgument;
     return addSink([&]() -> std::unique_ptr<Sink> { return std::make_unique<vx::io::StdOutSink>(name); });
+}
+
+int VXC_ColineOutputSinkAddCallbackSink(const char* name, void (*callback)(int category, const char* text, void* user),
+                                        void* user)
+{
+    if (!name || !callback) return kInvalidArgument;
+    return addSink([&]() -> std::unique_ptr<Sink> { return std::make_unique<vx::io::CallbackSink>(name, callback, user); });
 }

@@ -45,3 +45,9 @@ VX_EXPORT int VXC_ColineOutputSinkDelete(int id);
 VX_EXPORT int VXC_ColineOutputSinkAddFileSink(const char* name, const char* fileName);
 VX_EXPORT int VXC_ColineOutputSinkAddDirSink(const char* name, const char* directory);
 VX_EXPORT int VXC_ColineOutputSinkAddStdOutSink(const char* name);
+/* A sink that calls back the host with the category and the UTF-8 text of
+ * every part it receives: "\n" for a line end, a null text for a flush. The
+ * user pointer is passed through. -3 for a null name or callback. */
+VX_EXPORT int VXC_ColineOutputSinkAddCallbackSink(const char* name,
+                                                  void (*callback)(int category, const char* text, void* user),
+                                                  void* user);

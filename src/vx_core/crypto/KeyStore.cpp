@@ -26,8 +26,12 @@ KeyStore& KeyStore::instance(bool fresh)
 
 QString KeyStore::keyDirectory()
 {
-    const QString folder = common::environment::dataSubDirectory(common::environment::Keys);
-    if (!folder.isEmpty()) QDir().mkpath(folder);
+    namespace env = common::environment;
+    const QString folder = env::dataSubDirectory(env::Keys);
+    // Only the user's own folder is ever made; without one the application's
+    // folder is read where it exists, never created in the installed tree.
+    if (!folder.isEmpty() && folder == env::userDataSubDirectory(env::Keys))
+        QDir().mkpath(folder);
     return folder;
 }
 

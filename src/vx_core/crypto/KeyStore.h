@@ -19,8 +19,9 @@ public:
     // forgets that it ever loaded.
     static KeyStore& instance(bool fresh = false);
 
-    // The user's keys folder (data folder of the kind keys), created with its
-    // parents when missing; empty when no data folder is known. Both names
+    // The keys folder to read (data folder of the kind keys). It is created
+    // only when it lies in the user-data directory, never in the
+    // application's tree; empty when no data folder is known. Both names
     // are used by the start-up code.
     static QString keyDirectory();
     static QString keysDirectory() { return keyDirectory(); }

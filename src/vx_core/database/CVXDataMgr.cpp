@@ -401,6 +401,28 @@ TThermFktMgr* CVXDataMgr::GetParameterManager(int kind, const char* phase) const
     return nullptr;
 }
 
+bool CVXDataMgr::RebindProtected(TThermFktMgr& functions) const
+{
+    bool ok = true;
+    for (int i = 0; i < functions.GetSize(); ++i) {
+        TThermFkt& f = *functions.At(i);
+        if (!f.unbound) continue;
+        bool bound = false;
+        for (int kind = Thermodynamic; kind <= Physical && !bound; ++kind) {
+            const TThermFktMgr* parameters = GetParameterManager(kind, f.Phase().constData());
+            const TThermFktMgr* candidates[] = {parameters, Data(kind).functions.get()};
+            for (const TThermFktMgr* source : candidates)
+                for (int j = 0; source && j < source->GetSize() && !bound; ++j) bound = f.RebindFrom(*source->At(j));
+        }
+        if (bound) continue;
+        ok = false;
+        CVXString text;
+        text.Format("*** error *** protected function %s is not in the open database", f.NameForm().GetString());
+        vx::io::print(vx::io::CalcError, text, vx::io::endl);
+    }
+    return ok;
+}
+
 QList<QByteArray> CVXDataMgr::GetParameterPhases(int kind) const
 {
     QList<QByteArray> phases;

@@ -242,6 +242,11 @@ public:
     // The parameters a kind defines for a phase (name, case ignored); null
     // when it defines none.
     TThermFktMgr* GetParameterManager(int kind, const char* phase) const;
+    // Gives every unbound function of `functions` (a protected function read
+    // from a stream without its ranges) the ranges of the same function of
+    // the open databases. False, with a CalcError naming each, when one is
+    // not there.
+    bool RebindProtected(TThermFktMgr& functions) const;
     // Every phase with parameters of a kind, in the order of their first one.
     QList<QByteArray> GetParameterPhases(int kind) const;
 

@@ -344,7 +344,12 @@ void DatabaseReader::Phase(const QByteArray& body)
     if (static_cast<int>(words.size()) != 3 + phase.sublattices)
         Fail("phase '" + phase.name + "' needs " + QByteArray::number(phase.sublattices) + " site numbers");
     for (int s = 0; s < phase.sublattices; ++s)
+    {
         if (!parseNumber(words[static_cast<size_t>(3 + s)], phase.sites[s])) Fail("bad number '" + words[static_cast<size_t>(3 + s)] + "'");
+        // A negative number marks the split-site sublattice; none may be empty.
+        if (phase.sites[s] == 0.0)
+            Fail("site number 0 of sublattice " + QByteArray::number(s + 1) + " of phase '" + phase.name + "'");
+    }
     if (FindDeclaredPhase(phase.name)) Fail("phase '" + phase.name + "' defined twice");
     phases_.push_back(std::move(phase));
 }
@@ -396,6 +401,7 @@ void DatabaseReader::Function(const QByteArray& body)
     std::unique_ptr<TThermFkt> function = TThermFkt::ParseFunction(body.constData(), limits_, &error);
     if (!function) Fail(error.GetString());
     function->isProtected = isProtected_;
+    function->sourceLine = current_ ? current_->line : 0;
     manager_.GetFunctionManager(kind_).Add(std::move(function));
 }
 
@@ -418,7 +424,32 @@ void DatabaseReader::Parameter(const QByteArray& body)
         return;
     }
     parsed.function->isProtected = isProtected_;
+    parsed.function->sourceLine = current_ ? current_->line : 0;
+    if (!FitsItsPhase(*parsed.function)) return;
     manager_.ParametersFor(kind_, phase).Add(std::move(parsed.function));
+}
+
+bool DatabaseReader::FitsItsPhase(const TThermFkt& parameter) const
+{
+    // Protected data shows the place only.
+    const QByteArray what = isProtected_ ? QByteArray("a parameter") : "parameter " + QByteArray(parameter.NameForm().GetString());
+    const auto warn = [&](const QByteArray& fault) {
+        print(vx::io::CalcWarning, "*** warning *** ", what.constData(), " (file '", file_.constData(), "', line ",
+              parameter.sourceLine, ") ", fault.constData(), endl);
+    };
+    for (const QList<QByteArray>& sublattice : parameter.Constituents())
+        for (const QByteArray& name : sublattice)
+            if (name != "*" && !IsElementOrSpecies(name))
+                warn(isProtected_ ? QByteArray("names an unknown constituent; it contributes nothing")
+                                  : "names the unknown constituent '" + name + "'; it contributes nothing");
+    const DeclaredPhase* phase = nullptr;
+    for (const DeclaredPhase& p : phases_)
+        if (sameName(p.name, upperName(parameter.Phase()))) phase = &p;
+    // Fewer sublattices are the files' short form, filled with "*" later.
+    if (!phase || parameter.Constituents().size() <= phase->sublattices) return true;
+    warn("has " + QByteArray::number(parameter.Constituents().size()) + " sublattices, its phase "
+         + QByteArray::number(phase->sublattices) + "; parameter ignored");
+    return false;
 }
 
 // ---- settings of the file ----
@@ -755,6 +786,20 @@ bool DatabaseReader::LinkFunctions()
     ThermFktLinkReport report;
     bool ok = symbols.Link(symbols, &report) >= 0;
     for (CVXDataMgr::PhaseParameters& p : manager_.Data(kind_).parameters) ok = p.functions->Link(symbols, &report) >= 0 && ok;
+    // One warning per undefined name, at the first statement that uses it.
+    QList<QByteArray> told;
+    const auto tell = [&](const TThermFktMgr& functions) {
+        for (int i = 0; i < functions.GetSize(); ++i)
+            for (const QByteArray& name : functions.At(i)->UndefinedReferences()) {
+                if (told.contains(name)) continue;
+                told << name;
+                print(vx::io::CalcWarning, "*** warning *** function '", name.constData(), "' used in '", file_.constData(),
+                      "', line ", functions.At(i)->sourceLine, " is not defined; taken as 0", endl);
+            }
+    };
+    tell(symbols);
+    for (CVXDataMgr::PhaseParameters& p : manager_.Data(kind_).parameters) tell(*p.functions);
+    report.undefined.clear();
     if (report.Print(file_.constData()) && ok) return true;
     print(vx::io::CalcError, " ### error ###", endl);
     return false;

@@ -98,6 +98,10 @@ private:
     // The manager's record of that exact name (case ignored), or -1.
     int RecordIndex(const QByteArray& name) const;
     bool IsElementOrSpecies(const QByteArray& name) const;
+    // Warns (file and line) of a parameter naming a constituent the file
+    // does not define, or holding more sublattices than its declared phase;
+    // false for the latter, which the phase cannot use.
+    bool FitsItsPhase(const TThermFkt& parameter) const;
     const TThermFkt::Sublattices* ConstituentsOf(const QByteArray& phase);
 
     // Records one oddity under its kind; each kind becomes one info line.

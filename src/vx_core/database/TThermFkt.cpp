@@ -18,17 +18,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <algorithm>
 #include <string>
 
 namespace {
 
-// Guards evaluation against a reference cycle that escaped linking (the
-// open fails on one, so this only bounds the damage).
-constexpr int kMaxReferenceDepth = 256;
+// The deepest chain of function references evaluation follows; linking
+// refuses a deeper one, so evaluation never meets it.
+constexpr int kMaxReferenceDepth = TThermFkt::kMaxReferenceDepth;
 
 // Stream form version of one function.
 constexpr qint32 kStreamVersion = 1;
+// The range count of a protected function written without its ranges.
+constexpr qint32 kUnboundRanges = -1;
 
 struct TypeEntry
 {
@@ -197,6 +199,8 @@ TThermFkt::TThermFkt(const TThermFkt& other)
       duplicate(other.duplicate),
       fromWildcard(other.fromWildcard),
       isProtected(other.isProtected),
+      unbound(other.unbound),
+      sourceLine(other.sourceLine),
       elementMark(other.elementMark),
       myPh(other.myPh),
       type_(other.type_),
@@ -345,6 +349,23 @@ bool TThermFkt::ParseHeader(const char*& c, const ParameterOptions& options, Par
     if (*c != ')') return fail("missing ')' after the constituents");
     ++c;
     if (!parseConstituents(constituentText, f->constituents_, &result.error)) return false;
+    // Bounds of the model: the composition factor (y_i - y_j)^order and its
+    // derivatives stay finite; a ternary factor picks one of its three
+    // constituents by the order; a term holds at most kMaxConstituents.
+    qsizetype constituents = 0, widest = 0;
+    for (const QList<QByteArray>& sublattice : f->constituents_) {
+        constituents += sublattice.size();
+        widest = std::max(widest, sublattice.size());
+    }
+    if (constituents > PhaseLink::kMaxConstituents) {
+        result.error.Format("%d constituents, at most %d are allowed", int(constituents), PhaseLink::kMaxConstituents);
+        return false;
+    }
+    const int maxOrder = widest == 3 ? 2 : kMaxOrder;
+    if (f->order_ < 0 || f->order_ > maxOrder) {
+        result.error.Format("order %d outside 0 to %d", f->order_, maxOrder);
+        return false;
+    }
     if (const int code = typeCodeOf(type); code >= 0) f->type_ = code == TypeL ? TypeG : code;
     result.function = std::move(f);
     return true;
@@ -393,12 +414,16 @@ bool TThermFkt::ParseRanges(const char* text, const TemperatureDefaults& limits,
         ThermFktLinkReport report;
         ResolveReferences(*symbols_, &report.undefined);
         QHash<const TThermFkt*, int> state;
-        const QList<QByteArray> cycle = FindCycle(&state);
-        if (!cycle.isEmpty()) {
+        QByteArray tooDeep;
+        const QList<QByteArray> cycle = FindCycle(&state, &tooDeep);
+        if (!cycle.isEmpty() || !tooDeep.isEmpty()) {
             std::swap(lower_, lower);
             std::swap(ranges_, ranges);
             std::swap(references_, references);
-            if (error) error->Format("cyclic function references: %s", cycle.join(" -> ").constData());
+            if (!error) return false;
+            if (!cycle.isEmpty()) error->Format("cyclic function references: %s", cycle.join(" -> ").constData());
+            else error->Format("function references nested deeper than %d below %s", kMaxReferenceDepth,
+                               tooDeep.constData());
             return false;
         }
         if (!report.undefined.isEmpty()) report.Print(DisplayName().constData());
@@ -685,29 +710,50 @@ void TThermFkt::ResolveReferences(const TThermFktMgr& symbols, QList<QByteArray>
     }
 }
 
-QList<QByteArray> TThermFkt::FindCycle(QHash<const TThermFkt*, int>* state) const
+QList<QByteArray> TThermFkt::FindCycle(QHash<const TThermFkt*, int>* state, QByteArray* tooDeep) const
 {
+    // Depth first with an explicit path, so a long chain of definitions
+    // costs heap, not stack. A finished function stores Done plus the length
+    // of the longest chain starting at it, which evaluation must be able to
+    // follow.
     enum { OnPath = 1, Done = 2 };
-    QList<const TThermFkt*> path;
-    QList<QByteArray> cycle;
-    std::function<bool(const TThermFkt*)> visit = [&](const TThermFkt* f) {
-        const int s = state->value(f, 0);
-        if (s == Done) return false;
-        if (s == OnPath) {
-            for (qsizetype i = path.indexOf(f); i < path.size(); ++i) cycle.append(path[i]->DisplayName());
-            cycle.append(f->DisplayName());
-            return true;
-        }
-        state->insert(f, OnPath);
-        path.append(f);
-        for (const ThermFktReference& reference : f->references_)
-            if (reference.target && visit(reference.target)) return true;
-        path.removeLast();
-        state->insert(f, Done);
-        return false;
+    struct Frame
+    {
+        const TThermFkt* function;
+        size_t next;
     };
-    visit(this);
-    return cycle;
+    const auto heightOf = [state](const TThermFkt* f) { return state->value(f, 0) - Done; };
+    if (state->value(this, 0) >= Done) return {};
+    std::vector<Frame> path{{this, 0}};
+    state->insert(this, OnPath);
+    while (!path.empty()) {
+        Frame& top = path.back();
+        if (top.next < top.function->references_.size()) {
+            const TThermFkt* target = top.function->references_[top.next++].target;
+            if (!target) continue;
+            const int s = state->value(target, 0);
+            if (s == OnPath) {
+                QList<QByteArray> cycle;
+                size_t i = path.size();
+                while (path[i - 1].function != target) --i;
+                for (--i; i < path.size(); ++i) cycle.append(path[i].function->DisplayName());
+                cycle.append(target->DisplayName());
+                return cycle;
+            }
+            if (s == 0) {
+                state->insert(target, OnPath);
+                path.push_back({target, 0});
+            }
+            continue;
+        }
+        int height = 1;
+        for (const ThermFktReference& reference : top.function->references_)
+            if (reference.target) height = std::max(height, heightOf(reference.target) + 1);
+        state->insert(top.function, Done + height);
+        if (height > kMaxReferenceDepth + 1 && tooDeep && tooDeep->isEmpty()) *tooDeep = top.function->DisplayName();
+        path.pop_back();
+    }
+    return {};
 }
 
 // ---- stream form ----
@@ -717,9 +763,13 @@ bool TThermFkt::Write(ChunkedDataStream& stream) const
     QDataStream& out = *stream.stream;
     const qint32 flags = (disabled ? 1 : 0) | (disordered ? 2 : 0) | (ternary ? 4 : 0) | (duplicate ? 8 : 0) |
                          (isProtected ? 16 : 0) | (fromWildcard ? 32 : 0);
+    // A protected function leaves its ranges out: the count kUnboundRanges
+    // marks it, and the reader takes the ranges from the open database.
+    const bool hidden = isProtected || unbound;
     out << kStreamVersion << qint32(type_) << qint32(kind_) << qint32(order_) << name_ << typeName_ << phase_
-        << element_ << joinConstituents(constituents_) << flags << qint32(elementMark) << lower_
-        << qint32(ranges_.size());
+        << element_ << joinConstituents(constituents_) << flags << qint32(elementMark) << (hidden ? 0.0 : lower_)
+        << (hidden ? kUnboundRanges : qint32(ranges_.size()));
+    if (hidden) return out.status() == QDataStream::Ok;
     for (const ThermFktRange& range : ranges_) out << range.upper << range.source;
     return out.status() == QDataStream::Ok;
 }
@@ -736,7 +786,10 @@ bool TThermFkt::Read(ChunkedDataStream& stream)
         in.setStatus(QDataStream::ReadCorruptData);
         return false;
     };
-    if (in.status() != QDataStream::Ok || version != kStreamVersion || count < 0) return corrupt();
+    // Only a protected function may come without its ranges.
+    const bool hidden = count == kUnboundRanges && (flags & 16);
+    if (in.status() != QDataStream::Ok || version != kStreamVersion || (count < 0 && !hidden)) return corrupt();
+    if (hidden) count = 0;
 
     Sublattices sublattices;
     if (!constituents.isEmpty() && !parseConstituents(constituents, sublattices, nullptr)) return corrupt();
@@ -766,11 +819,40 @@ bool TThermFkt::Read(ChunkedDataStream& stream)
     duplicate = flags & 8;
     isProtected = flags & 16;
     fromWildcard = flags & 32;
+    unbound = hidden;
     elementMark = mark;
     lower_ = lower;
     ranges_ = std::move(ranges);
     references_ = std::move(references);
     symbols_ = nullptr;
     warned_ = 0;
+    return true;
+}
+
+QList<QByteArray> TThermFkt::UndefinedReferences() const
+{
+    QList<QByteArray> names;
+    for (const ThermFktReference& reference : references_)
+        if (!reference.target && reference.unresolved != kThermFktGasConstant && !names.contains(reference.name))
+            names << reference.name;
+    return names;
+}
+
+bool TThermFkt::SameIdentity(const TThermFkt& other) const
+{
+    return type_ == other.type_ && kind_ == other.kind_ && order_ == other.order_ && name_ == other.name_ &&
+           typeName_ == other.typeName_ && phase_ == other.phase_ && element_ == other.element_ &&
+           constituents_ == other.constituents_ && disordered == other.disordered;
+}
+
+bool TThermFkt::RebindFrom(const TThermFkt& source)
+{
+    if (!unbound || source.unbound || !SameIdentity(source)) return false;
+    lower_ = source.lower_;
+    ranges_ = source.ranges_;
+    references_ = source.references_;
+    for (ThermFktReference& reference : references_) reference.target = nullptr;
+    symbols_ = nullptr;
+    unbound = false;
     return true;
 }

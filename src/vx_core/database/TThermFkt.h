@@ -45,6 +45,13 @@ struct TemperatureDefaults
 class TThermFkt
 {
 public:
+    // The longest chain of function references below a function that
+    // evaluation follows; linking refuses a deeper one.
+    static constexpr int kMaxReferenceDepth = 256;
+    // The highest Redlich-Kister order of a parameter, far above any
+    // assessed description (a ternary term takes 0 to 2).
+    static constexpr int kMaxOrder = 99;
+
     // Type codes of parameters. L is read as TypeL and stored as TypeG.
     enum TypeCode : int {
         TypeSymbol = -1, // a FUNCTION, no parameter
@@ -190,7 +197,11 @@ public:
     // of the same constituents (ordered phases are written that way) and is
     // never taken for a second definition of it.
     bool fromWildcard = false;
-    bool isProtected = false;       // read from a protected file: ranges are never listed
+    bool isProtected = false;       // read from a protected file: ranges are never listed nor streamed
+    // Read from a stream without its ranges (a protected function): it
+    // evaluates to 0 until RebindFrom gives it the database's ranges.
+    bool unbound = false;
+    int sourceLine = 0;             // line of its statement in the database file, 0 unknown
     int elementMark = -1;           // element index filled by the phase set-up, -1 none
     common::null::Tracker<CVXPhase> myPh;
 
@@ -249,6 +260,17 @@ public:
 
     // ---- stream form ----
 
+    // Names of the references no symbol defined at the last link, each once
+    // ("R" is the gas constant, not undefined).
+    QList<QByteArray> UndefinedReferences() const;
+    // Same type, kind, order, name, phase, element, constituents and part
+    // (ordered or disordered): the same statement of a database.
+    bool SameIdentity(const TThermFkt& other) const;
+    // Gives an unbound function the ranges of the same function of the open
+    // database (references linked anew). False, changing nothing, when this
+    // function is not unbound or `source` is not the same function.
+    bool RebindFrom(const TThermFkt& source);
+
     bool Write(ChunkedDataStream& stream) const;
     bool Read(ChunkedDataStream& stream);
 
@@ -264,7 +286,9 @@ private:
     void ResolveReferences(const TThermFktMgr& symbols, QList<QByteArray>* undefined);
     // The first reference cycle reachable from this function (A, B, ..., A),
     // empty when none; `state` remembers visited functions across calls.
-    QList<QByteArray> FindCycle(QHash<const TThermFkt*, int>* state) const;
+    // Without a cycle, `tooDeep` (when given and still empty) gets the name
+    // of a function whose references nest deeper than kMaxReferenceDepth.
+    QList<QByteArray> FindCycle(QHash<const TThermFkt*, int>* state, QByteArray* tooDeep = nullptr) const;
     // The name in messages: the symbol name or the parameter's name form.
     QByteArray DisplayName() const;
 

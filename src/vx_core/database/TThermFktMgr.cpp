@@ -61,10 +61,14 @@ bool ThermFktLinkReport::Print(const char* context) const
                     undefined.join(", ").constData());
         vx::io::print(vx::io::CalcWarning, text, vx::io::endl);
     }
-    if (cycle.isEmpty()) return true;
+    if (cycle.isEmpty() && tooDeep.isEmpty()) return true;
     CVXString text;
-    text.Format("*** error *** cyclic function references in '%s': %s", context ? context : "",
-                cycle.join(" -> ").constData());
+    if (!cycle.isEmpty())
+        text.Format("*** error *** cyclic function references in '%s': %s", context ? context : "",
+                    cycle.join(" -> ").constData());
+    else
+        text.Format("*** error *** function references in '%s' nested deeper than %d below %s", context ? context : "",
+                    TThermFkt::kMaxReferenceDepth, tooDeep.constData());
     vx::io::print(vx::io::CalcError, text, vx::io::endl);
     return false;
 }
@@ -156,12 +160,17 @@ int TThermFktMgr::Link(const TThermFktMgr& symbols, ThermFktLinkReport* report)
 
     QHash<const TThermFkt*, int> state;
     bool cyclic = false;
+    QByteArray tooDeep;
     for (const auto& f : functions_) {
-        QList<QByteArray> cycle = f->FindCycle(&state);
+        QList<QByteArray> cycle = f->FindCycle(&state, &tooDeep);
         if (cycle.isEmpty()) continue;
         cyclic = true;
         if (r.cycle.isEmpty()) r.cycle = cycle;
         break;
+    }
+    if (!cyclic && !tooDeep.isEmpty()) {
+        cyclic = true;
+        if (r.tooDeep.isEmpty()) r.tooDeep = tooDeep;
     }
     if (!report) local.Print(GetName());
     return cyclic ? -1 : GetSize();

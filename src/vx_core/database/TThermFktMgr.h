@@ -22,10 +22,12 @@ struct ThermFktLinkReport
 {
     QList<QByteArray> undefined; // referenced names no symbol defines, each once, in order found
     QList<QByteArray> cycle;     // the first reference cycle found: A, B, ..., A
+    QByteArray tooDeep;          // a function whose references nest too deep, when no cycle was found
 
     // Prints one CalcWarning naming the undefined functions (they count as 0)
-    // and, for a cycle, one CalcError naming its functions. `context` names
-    // what was linked (a file or manager). False when there is a cycle.
+    // and, for a cycle or too deep a nesting, one CalcError naming the
+    // functions. `context` names what was linked (a file or manager). False
+    // when there is a cycle or too deep a nesting.
     bool Print(const char* context) const;
 };
 

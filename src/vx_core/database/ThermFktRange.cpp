@@ -95,6 +95,17 @@ public:
         if (nodes_.size() > kMaxNodes) return Fail("expression too long");
         SkipBlanks();
         if (pos_ < text_.size()) return Fail("unexpected '%c' in expression", text_[pos_]);
+        // A power of T (or of anything depending on it) beyond the model's
+        // powers overflows at ordinary temperatures; constants fold and are
+        // checked below.
+        for (const Node& n : nodes_) {
+            if (n.kind != Node::Pow) continue;
+            const auto base = AsPoly(n.a);
+            const auto exponent = AsPoly(n.b);
+            if (!exponent || !exponent->isConstant() || (base && base->isConstant())) continue;
+            if (std::abs(exponent->at(0)) > ThermFktRange::kMaxPower)
+                return Fail("exponent %g out of range", exponent->at(0));
+        }
 
         // Top-level terms that are polynomials go to the power table, the rest
         // into the program, so "poly + GHSERAL#" costs one reference only.
@@ -113,6 +124,11 @@ public:
                 rest.emplace_back(node, negative);
             }
         }
+        // Folding constants may overflow (10**400, EXP(1000)): such a term is
+        // no number the model can use.
+        for (int k = -ThermFktRange::kMaxPower; k <= ThermFktRange::kMaxPower; ++k)
+            if (!std::isfinite(sum.at(k))) return Fail("number out of range in expression");
+        if (!std::isfinite(sum.lnT) || !std::isfinite(sum.tLnT)) return Fail("number out of range in expression");
         range.poly.clear();
         for (int k = -ThermFktRange::kMaxPower; k <= ThermFktRange::kMaxPower; ++k)
             if (sum.at(k) != 0.0) range.poly.push_back({k, sum.at(k)});
@@ -322,6 +338,8 @@ private:
             return Add({kind, 0.0, -1, argument});
         }
         if (!hash) {
+            // Not names of functions but numbers no model can use.
+            if (name == "INF" || name == "INFINITY" || name == "NAN") return FailNode("bad number '%s'", name.constData());
             if (name == "T") return Add({Node::VarT});
             if (name == "P") return Add({Node::VarP});
             if (name == "R") return Add({Node::Number, kThermFktGasConstant});

@@ -50,6 +50,9 @@ constexpr int kSwitchRepeatLimit = 3;
 constexpr double kPreferredDrivingForce = 1e-5;
 constexpr double kAddingDrivingForce = 0.001;
 constexpr double kAddingBand = 0.001;
+// Iterations after which a changed phase set that has not converged is
+// scanned for additions again.
+constexpr int kStalledIterations = 8;
 // Active phases at equilibrium have no driving force left.
 constexpr double kConvergedDrivingForce = 1e-6;
 // A phase with wrong major constituents is reset at most this often per
@@ -259,6 +262,7 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
     if (iteration <= 1) {
         LastSwitchedPhase.clear();
         SwitchCount = 0;
+        ScanHeldSince = -1;
     }
 
     // One huge amount step would throw every phase out of its range.
@@ -472,8 +476,18 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
         return 1;
     }
 
-    // The candidate with the largest driving force joins the set.
-    if (!ExtraIteration || counted == 0) {
+    // The candidate with the largest driving force joins the set. A changed
+    // set holds the scan back until it has converged once; a set that cannot
+    // converge (a start phase that cannot hold the composition alone: its
+    // residuals stall) is scanned after a few iterations all the same.
+    bool scanning = !ExtraIteration || counted == 0;
+    if (ExtraIteration) {
+        if (ScanHeldSince < 0 || iteration < ScanHeldSince) ScanHeldSince = iteration;
+        if (iteration - ScanHeldSince >= kStalledIterations) scanning = true;
+    } else {
+        ScanHeldSince = -1;
+    }
+    if (scanning) {
         struct Candidate
         {
             CVXPhase* phase;
@@ -521,7 +535,7 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
                     ExtraIteration = true;
                     return 1;
                 }
-        if (best - kAddingDrivingForce > kEps && !ExtraIteration) {
+        if (best - kAddingDrivingForce > kEps && (!ExtraIteration || scanning)) {
             for (const Candidate& c : candidates) {
                 if (kAddingBand - (best - c.drivingForce) <= kEps) continue;
                 if (!makeRoomForPhase(*this, *c.phase)) break;
@@ -533,6 +547,7 @@ int CVXGibbs::CheckNewtonStep(double* x, double* dx, int& n, int& m, int iterati
                 if (ElementAmountUnknown) ResetSystemVector();
                 rebuild();
                 ExtraIteration = true;
+                ScanHeldSince = iteration;
                 return 1;
             }
         }

@@ -11,6 +11,7 @@
 #include "app/CVX_coreApp.h"
 #include "gibbs/CalculationDoneGuard.h"
 #include "app/calculation_activity.h"
+#include "database/ThermFktRange.h"
 #include "kinetics/CVXKineticsMgr.h"
 #include "phase/CVXPhase.h"
 #include "precipitation/CVXPrecipitationDomain.h"
@@ -19,11 +20,14 @@
 #include "io/category.h"
 #include "io/print.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,10 +43,115 @@ constexpr std::uint32_t kSolverSuspended = 0x8000;
 // noise of a converged solution.
 constexpr double kDrivingForceWarning = 0.2;
 
+// Rounds of the global-minimum check and solve after a converged run.
+constexpr int kGlobalMinimumRounds = 8;
+
 // The status of a run that did not calculate; its text is the generic one.
 constexpr int kNotCalculated = 1;
+// Merged sublattices closer than this are the disordered state; an ordered
+// constitution must lower the energy by more than this share of R T.
+constexpr double kDisorderedSpread = 1e-6;
+constexpr double kOrderingGain = 1e-5;
+// A second run from an ordered start is kept when it ends lower than this
+// share of the energy below the first.
+constexpr double kLowerEnergy = 1e-8;
 
 bool has(const CVXPhase& p, std::uint32_t bits) { return (p.flags & bits) != 0; }
+
+// An order-disorder phase whose merged sublattices hold equal fractions.
+bool inDisorderedState(const CVXPhase& p)
+{
+    if (p.DBPhase.Model != CVXDBPhase::OrderDisorder || p.NumMergedSublattices < 2 || p.Ydis.IsEmpty()) return false;
+    for (int s = 1; s < p.NumMergedSublattices; ++s)
+        for (int k = 0; k < p.NumConstituentsOn[0]; ++k)
+            if (std::fabs(p.y(s, k) - p.y(0, k)) > kDisorderedSpread) return false;
+    return true;
+}
+
+// The disordered state of an ordered phase is a stationary point of its
+// energy: a run that starts there (the start values set the merged
+// sublattices equal) never leaves it, also where ordering lowers the energy.
+// Each present phase in that state is searched for an ordered constitution
+// at the converged potentials; one that lies below the tangent plane is kept
+// as the phase's new start. Whether any phase was given one.
+bool orderPresentDisorderedPhases(CVXGibbs& g)
+{
+    const double RT = kThermFktGasConstant * g.EffectiveTemperature();
+    bool ordered = false;
+    forEachPhase(g, [&](CVXPhase& p) {
+        if (has(p, CVXPhase::FlagSuspended | CVXPhase::FlagDormant | CVXPhase::FlagNoInternalUnknowns) ||
+            !has(p, CVXPhase::FlagActive) || !(p.f > 0.0) || !inDisorderedState(p))
+            return;
+        p.SaveSiteFractions();
+        const int code = p.SetSFWithMaxDrivingForce(0);
+        p.UpdateChemicalPotentials();
+        const double gain = g.GetDrivingForce(&p, nullptr, true);
+        if (code < 1 && std::isfinite(gain) && gain > kOrderingGain * RT && !inDisorderedState(p)) {
+            ordered = true;
+            return;
+        }
+        p.RestoreSiteFractions();
+        p.CalcGibbsEnergy(2);
+        p.UpdateChemicalPotentials();
+    });
+    if (ordered) g.CalcSystemChemicalPotentials();
+    return ordered;
+}
+
+// Statuses, amounts and site fractions of every phase with the system's
+// energy: the converged state a second run falls back to when it ends no
+// lower.
+class ConvergedState
+{
+public:
+    explicit ConvergedState(CVXGibbs& g)
+        : g_(g)
+        , energy_(g.SystemGibbsEnergy)
+        , iterations_(g.SolverIterations)
+    {
+        forEachPhase(g, [&](CVXPhase& p) {
+            Entry e{&p, p.flags, p.f, {}};
+            for (int s = 0; s < p.GetNumSublattices(); ++s)
+                for (int k = 0; k < p.NumConstituentsOn[s]; ++k) e.y.push_back(p.y(s, k));
+            entries_.push_back(std::move(e));
+        });
+    }
+    double Energy() const { return energy_; }
+    void Restore() const
+    {
+        for (const Entry& e : entries_) {
+            CVXPhase& p = *e.phase;
+            p.flags = e.flags;
+            p.f = e.f;
+            size_t i = 0;
+            for (int s = 0; s < p.GetNumSublattices(); ++s)
+                for (int k = 0; k < p.NumConstituentsOn[s]; ++k) p.y(s, k) = e.y[i++];
+            p.CalcMoleFractions(2);
+        }
+        g_.SetupEquilibriumVariables();
+        g_.CalcGibbsEnergies();
+        g_.CalcSystemChemicalPotentials();
+        if (CVXSolverWorkArea* w = g_.SolverWorkArea) {
+            g_.GetSystemVector(w->Solution.GetData());
+            g_.GetPotentialVector(w->Solution.GetData());
+        }
+        g_.SystemGibbsEnergy = energy_;
+        g_.SolverIterations = iterations_;
+    }
+
+private:
+    struct Entry
+    {
+        CVXPhase* phase;
+        std::uint32_t flags;
+        double f;
+        std::vector<double> y;
+    };
+    CVXGibbs& g_;
+    double energy_;
+    decltype(CVXGibbs::SolverIterations) iterations_;
+    std::vector<Entry> entries_;
+};
 
 void printFormatted(std::uint64_t category, const char* format, ...)
 {
@@ -217,6 +326,20 @@ int CVXGibbs::RunEquilibrium(int flags)
 
     SetupEquilibriumVariables();
     CalcStatus = SolveEquilibrium();
+    if (CalcStatus <= 0) {
+        const ConvergedState disordered(*this);
+        if (orderPresentDisorderedPhases(*this)) {
+            ExtraIteration = true;
+            SetupEquilibriumVariables();
+            const int status = SolveEquilibrium();
+            // Kept only when it converged lower; else back to the first result.
+            const double G = disordered.Energy();
+            if (status <= 0 && SystemGibbsEnergy < G - kLowerEnergy * std::fabs(G))
+                CalcStatus = status;
+            else
+                disordered.Restore();
+        }
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     endSolverSuspensions(*this);
@@ -282,15 +405,57 @@ int CVXGibbs::SolveEquilibrium()
     // Separate trap unknowns have no analytic Jacobian entries.
     const bool numerical = !AnalyticJacobian || (!TrapsFollowSiteFractions && TotalTrapUnknowns > 0);
     const int precision = AnalyticJacobian ? AccuracyExponent : AccuracyExponent / 2;
-    const vx::numerics::NewtonArrays arrays{w->Solution.GetData(),       w->Step.GetData(),   w->Residuals.GetData(),
-                                            w->Trial.GetData(),          w->SavedResiduals.GetData(),
-                                            w->Pivots.GetData(),         w->Jacobian.Rows(),  w->Factors.Rows()};
-    const VXS_Result* r = vx::numerics::Newton(n, n, arrays, {NewtonMode, numerical, precision, 0, IterationLimit},
-                                               &CVXGibbs::EquilibriumCallback, this);
+    const auto solve = [&](int size) {
+        const vx::numerics::NewtonArrays arrays{w->Solution.GetData(),    w->Step.GetData(),
+                                                w->Residuals.GetData(),   w->Trial.GetData(),
+                                                w->SavedResiduals.GetData(), w->Pivots.GetData(),
+                                                w->Jacobian.Rows(),       w->Factors.Rows()};
+        return vx::numerics::Newton(size, size, arrays, {NewtonMode, numerical, precision, 0, IterationLimit},
+                                    &CVXGibbs::EquilibriumCallback, this);
+    };
+    const VXS_Result* r = solve(n);
+    SolverIterations = r->iterations;
+    int status = r->code;
+
+    // A converged equilibrium or step point that is not the global minimum
+    // over the selected phases is solved again with the phase set the check
+    // changed; a few rounds at most.
+    const bool checked = GlobalMinimumCheck != 0 && (CalcMode == 2 || CalcMode == 10) && !TemperatureUnknown &&
+                         !ElementAmountUnknown;
+    // A run that cycled to the iteration limit with a single phase inside
+    // its miscibility gap gets the check as well: the composition set it
+    // lacked lets the next run converge.
+    const auto checkable = [&](int round) {
+        return status <= 0 || (round == 0 && IterationLimit > 0 &&
+                               (status == VXS_STATUS_ITERATION_LIMIT || status == VXS_STATUS_UPDATE_LIMIT));
+    };
+    int round = 0;
+    for (; checked && checkable(round) && round < kGlobalMinimumRounds; ++round) {
+        // The check's phase solves write their trial states into the
+        // solution vector; a state that stands keeps the converged one.
+        SetSystemVector(w->Solution.GetData());
+        const std::vector<double> converged(w->Solution.GetData(), w->Solution.GetData() + w->Solution.GetSize());
+        if (!CheckGlobalMinimum(status > 0)) {
+            std::copy(converged.begin(), converged.end(), w->Solution.GetData());
+            break;
+        }
+        SetupEquilibriumVariables();
+        const int size = NumPrimaryUnknowns + NumMultipliers + NumSignUnknowns;
+        if (w->Solution.GetSize() < size || w->Jacobian.GetSize() < size || w->Factors.GetSize() < size) {
+            SetupSolverWorkArea(static_cast<unsigned int>(size + 10));
+            if (SolverWorkArea != w) return VXS_STATUS_DIMENSION;
+        }
+        GetSystemVector(w->Solution.GetData());
+        ExtraIteration = true;
+        r = solve(size);
+        SolverIterations += r->iterations;
+        status = r->code;
+    }
+    // A phase set that still changes after the last round is no minimum
+    // the run may report.
+    if (round == kGlobalMinimumRounds && status <= 0) status = VXS_STATUS_ITERATION_LIMIT;
     SolverResidualNorm = r->residualNorm;
     SolverStepNorm = r->stepNorm;
-    SolverIterations = r->iterations;
-    const int status = r->code;
 
     SystemGibbsEnergy = 0.0;
     forEachPhase(*this, [&](CVXPhase& p) {

@@ -122,7 +122,12 @@ bool RelaxAtAlloyComposition(CVXGibbs& g, CVXPhase& phase)
     g.SetTemperatureAndPressure(g.EffectiveTemperature(), g.Pressure, 2);
     g.ExtraIteration = true;
     g.SetupEquilibriumVariables();
+    // The phase alone, even inside its miscibility gap: the global-minimum
+    // check would split it into composition sets.
+    const std::int32_t check = g.GlobalMinimumCheck;
+    g.GlobalMinimumCheck = 0;
     const int status = g.SolveEquilibrium();
+    g.GlobalMinimumCheck = check;
     // The phase must hold the whole alloy at its composition.
     if (status > 0 || !(phase.flags & CVXPhase::FlagActive) || std::fabs(phase.f - 1.0) > 1e-6) return false;
     phase.CalcGibbsEnergy(0);

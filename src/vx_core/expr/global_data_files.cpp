@@ -44,7 +44,8 @@ bool exportText(const char* kind, const CVXString& name, const QString& path,
         && file.write(content.data(), static_cast<qint64>(content.size())) == static_cast<qint64>(content.size())
         && file.commit();
     if (!written) {
-        vx::io::print(vx::io::CalcError, QStringLiteral("*** error *** cannot write file '%1'\n").arg(path));
+        vx::io::print(vx::io::CalcError,
+                      QStringLiteral("*** error *** cannot write file '%1': %2\n").arg(path, file.errorString()));
         return false;
     }
     vx::io::print(vx::io::Message, QStringLiteral("done!\n"));

@@ -312,6 +312,7 @@ int CVXGibbs::Reset()
     SiteEquationsWithoutAmount = 1;
     SystemRouteSiteFractions = 0;
     FourthEquationSwitch = 1;
+    GlobalMinimumCheck = 1;
     UnknownFlags.SetSize(0);
     MinSiteFraction = 1e-64;
     EquationScale = 1e-5;

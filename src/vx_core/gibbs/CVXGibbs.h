@@ -464,6 +464,12 @@ public:
     // Drops every active phase except the reference phase, which takes the
     // remaining amount. Always 1.
     int DeactivateOtherPhases();
+    // One pass of the global-minimum check at the converged state: 1 when it
+    // changed the phase set (a phase joined, a composition set was created
+    // or a stable phase took another constitution) and the system must be
+    // solved again, else 0. After a failed run a single phase that a joining
+    // phase finds inside its spinodal also moves to its far-side minimum.
+    int CheckGlobalMinimum(bool afterFailedRun = false);
 
     // ---- equilibrium driver ----
 
@@ -918,6 +924,9 @@ public:
     double SolverResidualNorm = 0.0;
     std::int32_t SolverIterations = 0;
     bool ExtraIteration = false;
+    // The iteration since which the changed phase set has held the addition
+    // scan back; -1 when it does not.
+    std::int32_t ScanHeldSince = -1;
     // The 0xF0000 part of the caller's flags during an equilibrium run, -1 outside.
     std::int32_t OutputFlags = -1;
     // Bit 0x100 of the caller's flags, or set by the one raise of the iteration limit.
@@ -1181,6 +1190,12 @@ public:
     std::int32_t SystemRouteSiteFractions = 0;
     // The fourth switch: kept and streamed; it has no effect on any calculation.
     std::int32_t FourthEquationSwitch = 1;
+    // Global parameter 27: after a converged equilibrium, check that it is
+    // the global minimum over the selected phases (phases outside the set
+    // with a positive driving force join, a stable phase with a second
+    // composition above the tangent plane gets a composition set) and solve
+    // again. 0 turns the check off.
+    std::int32_t GlobalMinimumCheck = 1;
     myCArray<CVXGlobalTable*> GlobalTables;
     myCArray<CVXGlobalArray*> GlobalArrays;
     CVXSolverWorkArea* SolverWorkArea = nullptr;

@@ -4,7 +4,10 @@
 #include "gibbs/CVXGibbs.h"
 
 #include "app/CVX_coreApp.h"
+#include "database/constituent_text.h"
 #include "phase/CVXPhase.h"
+
+#include <QByteArrayView>
 
 #include <algorithm>
 #include <cmath>
@@ -156,6 +159,16 @@ int CVXGibbs::SetPhaseMajorConstituents(CVXPhase* phase, const char* text)
 {
     const CVXPhaseHandle checked = GetCheckedPhase(phase);
     if (!checked || !text) return 0;
+    // A name that is no constituent of its sublattice (a typing error, an
+    // element of another system) would silently take every major mark of
+    // that sublattice away: the text is refused instead.
+    vx::database::ConstituentLists sublattices;
+    if (!vx::database::parseConstituentText(QByteArrayView(text), sublattices) ||
+        sublattices.size() > checked->GetNumSublattices())
+        return 0;
+    for (int s = 0; s < sublattices.size(); ++s)
+        for (const vx::database::Constituent& c : sublattices[s])
+            if (checked->GetConstituentPosition(s, GetElementIndex(c.name.constData())) <= 0) return 0;
     return checked->SetupConstituents(text, 0) >= 0 ? 1 : 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -30,7 +31,9 @@ bool isActive(const CVXPhase& phase) { return phase.flags & CVXPhase::FlagActive
 double CVXGibbs::SetTemperature(double T, bool update)
 {
     if (!(T > 0.0) || !std::isfinite(T)) {
-        if (App) App->lastError = "temperature " + QByteArray::number(T, 'g', 10) + " K is not above 0 K";
+        if (App)
+            App->lastError = "temperature " + QByteArray::number(T, 'g', 10)
+                             + (std::isfinite(T) ? " K is not above 0 K" : " K is not a finite number");
         return SystemGibbsEnergy;
     }
     Temperature = T;
@@ -52,7 +55,9 @@ double CVXGibbs::SetTemperature(double T, bool update)
 double CVXGibbs::SetPressure(double p, bool update)
 {
     if (!(p > 0.0) || !std::isfinite(p)) {
-        if (App) App->lastError = "pressure " + QByteArray::number(p, 'g', 10) + " Pa is not above 0 Pa";
+        if (App)
+            App->lastError = "pressure " + QByteArray::number(p, 'g', 10)
+                             + (std::isfinite(p) ? " Pa is not above 0 Pa" : " Pa is not a finite number");
         return SystemGibbsEnergy;
     }
     Pressure = p;
@@ -150,7 +155,31 @@ int CVXGibbs::CalcSystemChemicalPotentials()
     for (int i = 0; i < n; ++i) SystemChemicalPotentials[i] = 0.0;
     forEachPhase(*this, [](CVXPhase& phase) { phase.UpdateChemicalPotentials(); });
 
-    if (CVXPhase* const ref = RefPhase.unchecked()) {
+    if (CVXPhase* ref = RefPhase.unchecked()) {
+        // The potentials are a common tangent of every phase in the set. A
+        // reference phase whose own potentials leave another present phase
+        // off it (a minor constituent near its bound can leave them off)
+        // gives way to the present phase whose potentials fit them all best.
+        const auto worstFit = [&](const CVXPhase& source) {
+            double worst = 0.0;
+            forEachPhase(*this, [&](const CVXPhase& phase) {
+                if (isSuspended(phase) || !isActive(phase) || phase.f <= 0.0) return;
+                double tangent = 0.0;
+                for (int i = 0; i < n && i < phase.x.GetSize() && i < source.ChemicalPotentials.GetSize(); ++i)
+                    if (i != VacancyIndex) tangent += phase.x[i] * source.ChemicalPotentials[i];
+                worst = std::max(worst, std::fabs(tangent - phase.gm) / std::max(1.0, std::fabs(phase.gm)));
+            });
+            return worst;
+        };
+        constexpr double kTangentFit = 1e-6;
+        if (double best = worstFit(*ref); best > kTangentFit)
+            forEachPhase(*this, [&](CVXPhase& phase) {
+                if (&phase == ref || isSuspended(phase) || !isActive(phase) || phase.f <= 0.0) return;
+                if (const double fit = worstFit(phase); fit < best) {
+                    best = fit;
+                    ref = &phase;
+                }
+            });
         for (int i = 0; i < n && i < ref->ChemicalPotentials.GetSize(); ++i)
             SystemChemicalPotentials[i] = ref->ChemicalPotentials[i];
         return 1;
@@ -166,11 +195,20 @@ int CVXGibbs::CalcSystemChemicalPotentials()
         ++contributing;
     });
 
-    // The vacancy never counts as missing.
+    // The vacancy never counts as missing, nor does an element that no phase
+    // of the system can hold (the electron of a database without charged
+    // phases among those selected): it is no component and takes part in no
+    // balance, so its potential is not needed.
+    std::vector<char> component(static_cast<size_t>(n), 0);
+    forEachPhase(*this, [&](CVXPhase& phase) {
+        if (isSuspended(phase)) return;
+        for (int i = 0; i < n; ++i)
+            if (!component[static_cast<size_t>(i)] && phase.HasConstituent(i)) component[static_cast<size_t>(i)] = 1;
+    });
     const auto missing = [&] {
         int count = 0;
         for (int i = 0; i < n; ++i)
-            if (i != VacancyIndex && SystemChemicalPotentials[i] == 0.0) ++count;
+            if (i != VacancyIndex && component[static_cast<size_t>(i)] && SystemChemicalPotentials[i] == 0.0) ++count;
         return count;
     };
     if (missing() == 0) return 1;
@@ -185,15 +223,16 @@ int CVXGibbs::CalcSystemChemicalPotentials()
 
     if (missing() == 1) {
         int e = 0;
-        while (e == VacancyIndex || SystemChemicalPotentials[e] != 0.0) ++e;
+        while (e == VacancyIndex || !component[static_cast<size_t>(e)] || SystemChemicalPotentials[e] != 0.0) ++e;
         for (CVXPhase* phase = PhaseList.unchecked(); phase; phase = phase->Next.unchecked()) {
             if (isSuspended(*phase) || !isActive(*phase)) continue;
+            // The potential that puts the phase on the tangent plane,
+            // G_m = sum x_i mu_i: h / x_e. (The sites of e times 1/N are x_e
+            // only where e fills its sublattices alone.)
             const double h = GetDrivingForce(phase, nullptr, true);
-            double s = 0.0;
-            for (int t = 0; t < phase->GetNumSublattices(); ++t)
-                if (phase->GetConstituentPosition(t, e) > 0) s += phase->DBPhase.Sites[t];
-            if (std::fabs(h) > kSmallDrivingForce && s != 0.0) {
-                SystemChemicalPotentials[e] = -h / (s * phase->InvRealSites);
+            const double xe = e < phase->x.GetSize() ? phase->x[e] : 0.0;
+            if (std::fabs(h) > kSmallDrivingForce && xe > 0.0) {
+                SystemChemicalPotentials[e] = -h / xe;
                 break;
             }
         }
@@ -207,7 +246,7 @@ int CVXGibbs::CalcSystemChemicalPotentials()
     int e0 = -1;
     int e1 = -1;
     for (int i = 0; i < n; ++i) {
-        if (i == VacancyIndex || SystemChemicalPotentials[i] != 0.0) continue;
+        if (i == VacancyIndex || !component[static_cast<size_t>(i)] || SystemChemicalPotentials[i] != 0.0) continue;
         (e0 < 0 ? e0 : e1) = i;
     }
     CVXPhase* phases[2] = {nullptr, nullptr};

@@ -107,6 +107,7 @@ constexpr IntCode kIntCodes[] = {
     {24, &CVXGibbs::SiteEquationsWithoutAmount},
     {25, &CVXGibbs::SystemRouteSiteFractions},
     {26, &CVXGibbs::FourthEquationSwitch},
+    {27, &CVXGibbs::GlobalMinimumCheck},
     {203, &CVXGibbs::stepElement},
     {215, &CVXGibbs::stepFlags},
     {400, &CVXGibbs::searchIterations},

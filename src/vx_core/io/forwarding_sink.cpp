@@ -33,6 +33,12 @@ bool ForwardingSink::isValid() const
     return underlying_ == nullptr || underlying_->isValid();
 }
 
+bool ForwardingSink::isLineOpen() const
+{
+    const Sink* sink = valid_ ? underlying_ : nullptr;
+    return sink ? sink->isLineOpen() : Sink::isLineOpen();
+}
+
 void ForwardingSink::flush(std::uint64_t category)
 {
     if (Sink* sink = target())

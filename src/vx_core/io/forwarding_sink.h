@@ -22,6 +22,8 @@ public:
     ForwardingSink(std::string name, Sink* underlying, std::uint64_t id = 0);
 
     bool isValid() const override;
+    // The line state of the sink it forwards to.
+    bool isLineOpen() const override;
     void flush(std::uint64_t category) override;
     void newLine(std::uint64_t category) override;
     void write(std::uint64_t category, QString text) override;

@@ -40,6 +40,7 @@ Sink& Sink::lockedWrite(std::uint64_t category, const QString& text)
     if (isEnabled()) {
         QMutexLocker lock(mutex_.get());
         write(category, text);
+        if (accepts(category) && !text.isEmpty()) lineOpen_ = !text.endsWith(QLatin1Char('\n'));
     }
     return *this;
 }
@@ -49,6 +50,7 @@ Sink& Sink::lockedNewLine(std::uint64_t category)
     if (isEnabled()) {
         QMutexLocker lock(mutex_.get());
         newLine(category);
+        if (accepts(category)) lineOpen_ = false;
     }
     return *this;
 }
@@ -60,6 +62,12 @@ Sink& Sink::lockedFlush(std::uint64_t category)
         flush(category);
     }
     return *this;
+}
+
+bool Sink::isLineOpen() const
+{
+    QMutexLocker lock(mutex_.get());
+    return lineOpen_;
 }
 
 bool Sink::isEnabled() const

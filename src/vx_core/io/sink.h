@@ -47,6 +47,10 @@ public:
         return *this;
     }
 
+    // Whether the last text this sink took (through the locked operations)
+    // left its line open, so that a listing can start on a line of its own.
+    virtual bool isLineOpen() const;
+
     bool isEnabled() const;
     Sink& setEnabled(bool enabled);
     const std::string& name() const;
@@ -87,6 +91,7 @@ private:
     }
 
     bool enabled_ = true;
+    bool lineOpen_ = false;
     std::unique_ptr<QRecursiveMutex> mutex_;
     std::string name_;
     std::uint64_t id_;

@@ -141,7 +141,19 @@ int CVXCommandLine::RunScriptFile(const QString& name, bool setPath)
     file->close();
     // A byte-order mark survives the decoding as U+FEFF.
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    return ProcessLines(NumberedScriptLines(text), QDir::cleanPath(file->fileName()));
+    // A block left open would swallow the rest of the script unseen: the
+    // script does not run at all.
+    int unclosedBlock = 0;
+    const QList<ScriptLine> lines = NumberedScriptLines(text, &unclosedBlock);
+    if (unclosedBlock > 0) {
+        vx::io::print(vx::io::Error,
+                      QStringLiteral("*** error *** '%1', end of file: the \"$$\" block opened on line %2 is not closed")
+                          .arg(fileName)
+                          .arg(unclosedBlock),
+                      vx::io::endl);
+        return kCommandFailed;
+    }
+    return ProcessLines(lines, QDir::cleanPath(file->fileName()));
 }
 
 int CVXCommandLine::RunScriptFileGuarded(const QString& name, bool setPath)
@@ -197,15 +209,17 @@ int CVXCommandLine::ProcessLines(const QList<ScriptLine>& lines, const QString& 
     return 0;
 }
 
-QStringList CVXCommandLine::ScriptLines(const QString& text)
+QStringList CVXCommandLine::ScriptLines(const QString& text, int* unclosedBlockLine)
 {
     QStringList lines;
-    for (const ScriptLine& line : NumberedScriptLines(text)) lines.append(line.text);
+    for (const ScriptLine& line : NumberedScriptLines(text, unclosedBlockLine)) lines.append(line.text);
     return lines;
 }
 
-QList<CVXCommandLine::ScriptLine> CVXCommandLine::NumberedScriptLines(const QString& text)
+QList<CVXCommandLine::ScriptLine> CVXCommandLine::NumberedScriptLines(const QString& text, int* unclosedBlockLine)
 {
+    if (unclosedBlockLine) *unclosedBlockLine = 0;
+    int openedOn = 0;
     QStringList raw = text.split(QLatin1Char('\n'));
     for (QString& line : raw)
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
@@ -240,11 +254,13 @@ QList<CVXCommandLine::ScriptLine> CVXCommandLine::NumberedScriptLines(const QStr
             if (close < 0) {
                 line.truncate(open);
                 inBlock = true;
+                openedOn = static_cast<int>(i) + 1;
                 break;
             }
             line.remove(open, close + 2 - open);
         }
         if (!inBlock) lines.append({line, number});
     }
+    if (inBlock && unclosedBlockLine) *unclosedBlockLine = openedOn;
     return lines;
 }

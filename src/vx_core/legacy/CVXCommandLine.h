@@ -51,9 +51,10 @@ public:
     int ProcessLines(const QList<ScriptLine>& lines, const QString& source);
 
     // The lines of a script text: "\" continuations joined (not on "$"
-    // lines), "$$" ... "$$" blocks removed.
-    static QStringList ScriptLines(const QString& text);
-    static QList<ScriptLine> NumberedScriptLines(const QString& text);
+    // lines), "$$" ... "$$" blocks removed. A block still open at the end
+    // sets `unclosedBlockLine` (when given) to the line it opened on, else 0.
+    static QStringList ScriptLines(const QString& text, int* unclosedBlockLine = nullptr);
+    static QList<ScriptLine> NumberedScriptLines(const QString& text, int* unclosedBlockLine = nullptr);
 
 private:
     CVXCommandLine() = default;

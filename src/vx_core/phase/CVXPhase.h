@@ -167,7 +167,13 @@ public:
     // ---- start values and mole fractions ----
 
     int InitAmount();
+    // Site fractions to start from: major constituents dominate, a vacancy on
+    // a substitutional sublattice starts as a small defect fraction.
     void SetStartValues();
+    // Sublattice s holds the vacancy, not as a major constituent, next to an
+    // element of more than 18 g/mol (a metal atom, not an interstitial): an
+    // empty lattice is no constitution to start from or search towards.
+    bool HasSubstitutionalVacancy(int s) const;
     // Mode 0: mole fractions only; any other mode also dXdY and d2XdY2.
     void CalcMoleFractions(int mode);
     double CalcPhaseFraction() const;
@@ -378,13 +384,23 @@ public:
 
     // Site fractions in the tangent plane of the system's chemical potentials
     // (phase-local run) or of the reference phase (system route). The Newton
-    // result code.
+    // result code. A constitution that does not fit the major constituents
+    // starts from the phase's start values, unless `SetSFKeepStart` is given.
     int SetSFWithChemPot(std::uint32_t flags);
+    static constexpr std::uint32_t SetSFKeepStart = 0x100;
     // As SetSFWithChemPot, started from the current constitution and from
-    // each constituent dominating each sublattice in turn: the stationary
+    // each constituent dominating each sublattice in turn (these starts stand
+    // even where they do not fit the major constituents): the stationary
     // constitution with the largest driving force is kept, so that a phase
     // with a miscibility gap is judged by its most favourable side.
     int SetSFWithMaxDrivingForce(std::uint32_t flags);
+    // The system's potentials and temperature of the last full multi-start:
+    // at the same potentials the search only solves from the constitution it
+    // kept then.
+    std::vector<double> MultiStartPotentials;
+    double MultiStartTemperature = -1.0;
+    // The site fractions the last search ended with (empty when it failed).
+    std::vector<double> MultiStartSolution;
     // Site fractions that give the phase alone the mole fractions c (one per
     // element of the system). The Newton result code.
     int SetComp(const myCArray<double>& c, std::uint32_t flags);

@@ -31,6 +31,9 @@ namespace {
 constexpr std::int32_t kResultValid = 0x200000;
 constexpr std::uint32_t kSetSFReportMajor = 0x2000;
 constexpr std::uint32_t kSetSFReportProgress = 0x40000;
+// Potentials closer than this times T (about 1e-4 RT) count as the same for
+// the multi-start constitution search.
+constexpr double kSamePotentials = 8.31451e-4;
 constexpr std::uint32_t kSolveNormalise = 0x1000;
 constexpr std::uint32_t kSolveReport = 0x40000 | 0x80000;
 
@@ -141,7 +144,7 @@ VXS_Result* runSystemNewton(CVXGibbs& g, int accuracy, int linearKind, int halvi
 // A phase whose major constituents do not fit its composition starts over.
 void forceStartValuesOnInconsistentMajors(CVXPhase& p, std::uint32_t flags)
 {
-    if (p.CheckMajorConstituents()) return;
+    if ((flags & CVXPhase::SetSFKeepStart) || p.CheckMajorConstituents()) return;
     p.SetStartValues();
     if ((flags & kSetSFReportMajor) || p.Gibbs->Verbose)
         vx::io::print(vx::io::Message, "SetSFWithChemPot(): MajorConstituents /", p.GetName(0).toStdString(),
@@ -374,25 +377,63 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
         const double minor = 1e-3 / n;
         for (int k = 0; k < n; ++k) y(s0, k) = k == k0 ? 1.0 - (n - 1) * minor : minor;
     };
-    const auto solve = [&](double& drivingForce) {
-        const int code = SetSFWithChemPot(flags);
+    const auto solve = [&](double& drivingForce, std::uint32_t extra) {
+        const int code = SetSFWithChemPot(flags | extra);
         UpdateChemicalPotentials();
         drivingForce = g.GetDrivingForce(this, nullptr, true);
         return code;
     };
 
+    // The corners were searched at the same potentials: the constitution
+    // kept then is the one to solve from, and when the phase still holds the
+    // solution found then at the very same potentials, nothing is left to do.
+    const double T = g.Temperature + g.TemperatureOffset;
+    const myCArray<double>& mu = g.SystemChemicalPotentials;
+    bool same = T == MultiStartTemperature && static_cast<int>(MultiStartPotentials.size()) == mu.GetSize();
+    bool identical = same && initial == MultiStartSolution;
+    for (int i = 0; same && i < mu.GetSize(); ++i) {
+        const double change = std::fabs(mu[i] - MultiStartPotentials[static_cast<size_t>(i)]);
+        same = change <= kSamePotentials * T;
+        identical = identical && change == 0.0;
+    }
+    if (identical) {
+        // The energy is evaluated afresh all the same: the phase's functions
+        // may have changed since.
+        CalcGibbsEnergy(2);
+        UpdateChemicalPotentials();
+        return 0;
+    }
+
     double best = 0.0;
-    int code = solve(best);
+    int code = solve(best, 0);
     if (code == VXS_STATUS_USER_BREAK) return code;
+    const auto keep = [&] {
+        MultiStartTemperature = T;
+        MultiStartPotentials.assign(mu.GetData(), mu.GetData() + mu.GetSize());
+        MultiStartSolution.clear();
+        if (code >= 1) return;
+        for (int s = 0; s < S; ++s)
+            for (int k = 0; k < NumConstituentsOn[s]; ++k) MultiStartSolution.push_back(y(s, k));
+    };
+    if (same) {
+        // The potentials moved a little: the solution kept is kept at the
+        // potentials of the full search.
+        const std::vector<double> potentials = MultiStartPotentials;
+        keep();
+        MultiStartPotentials = potentials;
+        return code;
+    }
     bool converged = code < 1;
     int bestS = -1, bestK = -1;
     bool lastIsBest = true;
     for (int s = 0; s < S; ++s) {
         if (NumConstituentsOn[s] < 2) continue;
         for (int k = 0; k < NumConstituentsOn[s]; ++k) {
+            // A substitutional sublattice filled with vacancies is no start.
+            if (Constituents(s, k) == g.VacancyIndex && HasSubstitutionalVacancy(s)) continue;
             applyStart(s, k);
             double d = 0.0;
-            const int c = solve(d);
+            const int c = solve(d, SetSFKeepStart);
             if (c == VXS_STATUS_USER_BREAK) return c;
             lastIsBest = false;
             if (c >= 1 || !std::isfinite(d)) continue;
@@ -406,10 +447,49 @@ int CVXPhase::SetSFWithMaxDrivingForce(std::uint32_t flags)
             }
         }
     }
-    if (!lastIsBest) {
-        applyStart(bestS, bestK);
-        code = solve(best);
+    // Ordered starts of an order-disorder phase: constituent k0 fills the
+    // first merged sublattice, another constituent k1 the other merged ones.
+    // The one-sublattice starts above leave the ordered minimum unreached
+    // where the disordered state is a saddle between its variants.
+    const int merged = DBPhase.Model == CVXDBPhase::OrderDisorder ? NumMergedSublattices : 0;
+    const int count = merged >= 2 ? NumConstituentsOn[0] : 0;
+    const auto defect = [&](int k) { return Constituents(0, k) == g.VacancyIndex && HasSubstitutionalVacancy(0); };
+    const auto applyOrdered = [&](int k0, int k1) {
+        const double minor = 1e-3 / count;
+        for (int s = 0; s < merged; ++s) {
+            const int major = s == 0 ? k0 : k1;
+            for (int k = 0; k < count; ++k) y(s, k) = k == major ? 1.0 - (count - 1) * minor : minor;
+        }
+    };
+    int bestK0 = -1, bestK1 = -1;
+    for (int k0 = 0; k0 < count; ++k0) {
+        for (int k1 = 0; k1 < count; ++k1) {
+            if (k0 == k1 || defect(k0) || defect(k1)) continue;
+            applyStart(-1, -1);
+            applyOrdered(k0, k1);
+            double d = 0.0;
+            const int c = solve(d, 0);
+            if (c == VXS_STATUS_USER_BREAK) return c;
+            lastIsBest = false;
+            if (c >= 1 || !std::isfinite(d)) continue;
+            if (!converged || d > best + 1e-9) {
+                best = d;
+                bestK0 = k0;
+                bestK1 = k1;
+                code = c;
+                converged = true;
+                lastIsBest = true;
+            }
+        }
     }
+    if (!lastIsBest) {
+        // The winner again, solved as it was found.
+        const bool ordered = bestK0 >= 0;
+        applyStart(ordered ? -1 : bestS, ordered ? -1 : bestK);
+        if (ordered) applyOrdered(bestK0, bestK1);
+        code = solve(best, ordered || bestS < 0 ? 0 : SetSFKeepStart);
+    }
+    keep();
     return code;
 }
 

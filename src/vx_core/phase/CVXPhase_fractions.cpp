@@ -13,6 +13,14 @@ namespace {
 
 constexpr double kMajorStart = 1000.0;
 constexpr double kMinorStart = 1.0;
+// Relative start weight of a vacancy on a substitutional sublattice (against
+// 1 for each other minor constituent: about half a percent of the sites next
+// to two metals). Started at a third of the sites, a sublattice of (A, B, VA)
+// lies near the stationary point of a nearly empty lattice, where the Newton
+// runs converge to an energy far above the minimum.
+constexpr double kSubstitutionalVacancyStart = 1e-2;
+// Interstitials (H, B, C, N, O) weigh at most this (g/mol).
+constexpr double kInterstitialMass = 18.0;
 
 } // namespace
 
@@ -64,8 +72,10 @@ void CVXPhase::SetStartValues()
     for (int s = 0; s < S; ++s) {
         const int n = NumConstituentsOn[s];
         double sum = 0.0;
+        const bool vacancyDefect = HasSubstitutionalVacancy(s);
         for (int j = 0; j < n; ++j) {
             y(s, j) = n == 1 ? 1.0 : (Major(s, j) ? kMajorStart : kMinorStart);
+            if (vacancyDefect && Constituents(s, j) == Conditions.VacancyIndex) y(s, j) = kSubstitutionalVacancyStart;
             sum += y(s, j);
         }
         if (sum > Conditions.MinSiteFraction)
@@ -89,6 +99,22 @@ void CVXPhase::SetStartValues()
     for (int s = 0; s < S; ++s)
         for (int j = 0; j < NumConstituentsOn[s] && k < NewtonX.GetSize(); ++j) NewtonX[k++] = y(s, j);
     for (int s = 0; s < SublatticeMultipliers.GetSize() && k < NewtonX.GetSize(); ++s) NewtonX[k++] = SublatticeMultipliers[s];
+}
+
+bool CVXPhase::HasSubstitutionalVacancy(int s) const
+{
+    if (s < 0 || s >= DBPhase.NumSublattices || !Gibbs) return false;
+    const int va = Conditions.VacancyIndex;
+    bool vacancy = false;
+    bool metal = false;
+    for (int j = 0; j < NumConstituentsOn[s]; ++j) {
+        const int el = Constituents(s, j);
+        if (el == va)
+            vacancy = !Major(s, j);
+        else if (el >= 0 && el < Gibbs->Elements.GetSize() && Gibbs->Elements[el].Mass > kInterstitialMass)
+            metal = true;
+    }
+    return vacancy && metal;
 }
 
 void CVXPhase::CalcMoleFractions(int mode)

@@ -274,9 +274,17 @@ int CVXPhase::SetupEndMemberSystem()
 int CVXPhase::GetEndMemberEnergy(int row, double& result) const
 {
     if (row < 0 || row >= EndMembers.Rows() || !hasEvaluationArrays(*this)) return 0;
-    double sum = gm - yg(*this);
-    for (int t = 0; t < GetNumSublattices(); ++t) sum += dgm[EndMembers(row, t)];
-    result = sum / InvRealSites;
+    // N_e gm + (sum - Yg) / q: G = N gm with N linear in the vacancy
+    // fractions, so an end member with N_e atoms takes N_e gm, not N gm.
+    double sum = -yg(*this);
+    double atoms = 0.0;
+    for (int t = 0; t < GetNumSublattices(); ++t) {
+        const int unknown = EndMembers(row, t);
+        sum += dgm[unknown];
+        if (!isVacancy(*this, Constituents(UnknownPosition(0, unknown), UnknownPosition(1, unknown))))
+            atoms += sites(*this, t);
+    }
+    result = atoms * gm + sum / InvRealSites;
     return 1;
 }
 

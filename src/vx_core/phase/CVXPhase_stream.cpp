@@ -200,6 +200,8 @@ int CVXPhase::Read(ChunkedDataStream& stream, CVXGibbs* gibbs, CVXDataMgr* dataM
     delete ThermFunctions;
     ThermFunctions = new TThermFktMgr();
     if (!ThermFunctions->Read(stream)) return 0;
+    // Protected functions come without their ranges; the open database has them.
+    if (!dataMgr->RebindProtected(*ThermFunctions)) return 0;
 
     // 4, 5
     if (record::read<qint32>(stream) != 0) CVXString().Read(stream);
@@ -277,6 +279,9 @@ int CVXPhase::Read(ChunkedDataStream& stream, CVXGibbs* gibbs, CVXDataMgr* dataM
     RemoveDiffusionData();
     RemovePhysicalData();
     if (!readManagers(stream, DiffusionFunctions) || !readManagers(stream, PhysicalFunctions)) return 0;
+    for (const myCArray<TThermFktMgr*>* managers : {&DiffusionFunctions, &PhysicalFunctions})
+        for (int i = 0; i < managers->GetSize(); ++i)
+            if ((*managers)[i] && !dataMgr->RebindProtected(*(*managers)[i])) return 0;
 
     // 14
     if (record::read<qint32>(stream) != 0) {

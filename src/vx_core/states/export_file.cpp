@@ -5,6 +5,8 @@
 
 #include "region/region_module.h"
 #include "app/CVX_coreApp.h"
+#include "io/category.h"
+#include "io/print.h"
 #include "states/export_line_format.h"
 #include "states/temporary_state.h"
 
@@ -73,7 +75,14 @@ int CVXGibbs::FileExportVariables(const char* format, const char* const* names)
     }
     // Engine formatting does not depend on the process locale.
     const QByteArray line = vx::states::FormatExportLine(format, values, texts).toUtf8() + '\n';
-    ExportStream.writeRawData(line.constData(), static_cast<int>(line.size()));
+    // Each line goes to the file at once, so that a full disk or a lost
+    // device fails this export, with the system's reason, and not a later one.
+    if (ExportStream.writeRawData(line.constData(), static_cast<int>(line.size())) != line.size() ||
+        !ExportFile.flush()) {
+        vx::io::print(vx::io::CalcError, "*** error *** cannot write export file '", ExportFile.fileName(),
+                      "': ", ExportFile.errorString(), vx::io::endl);
+        return 0;
+    }
     return 1;
 }
 

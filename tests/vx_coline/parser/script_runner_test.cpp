@@ -208,6 +208,19 @@ TEST_F(ScriptRunnerTest, MissingFileGives51)
     EXPECT_FALSE(rememberedFiles().contains(QDir::toNativeSeparators("nowhere.vxs")));
 }
 
+TEST_F(ScriptRunnerTest, UnclosedBlockFailsTheScriptBeforeAnyLineRuns)
+{
+    writeFile("open.vxs", "probe first\n$$ a note\nthat never ends\nprobe hidden\n");
+    int opened = 0;
+    CVXCommandLine::ScriptLines("probe first\n$$ a note\nthat never ends\n", &opened);
+    EXPECT_EQ(opened, 2);
+
+    EXPECT_EQ(CVXCommandLine::instance().RunScriptFileGuarded("open", true), CVXCommandLine::kCommandFailed);
+    EXPECT_TRUE(engineRecord().probeTokens.isEmpty());
+    EXPECT_EQ(errorTexts(), std::vector<QString>({"*** error *** 'open.vxs', end of file: the \"$$\" block opened on "
+                                                  "line 2 is not closed\n"}));
+}
+
 TEST_F(ScriptRunnerTest, PythonFileReportsThatPythonIsMissing)
 {
     EXPECT_EQ(CVXCommandLine::instance().RunScriptFile("tool.py", true), 10000);

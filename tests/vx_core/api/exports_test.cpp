@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -38,6 +39,7 @@ const char* const kExports[] = {
     "VXC_ColineOutputSinkAddFileSink",
     "VXC_ColineOutputSinkAddDirSink",
     "VXC_ColineOutputSinkAddStdOutSink",
+    "VXC_ColineOutputSinkAddCallbackSink",
 };
 
 // The path of the loaded libvx_core.so, from one of its functions.
@@ -198,6 +200,32 @@ TEST_F(OutputSinkExports, CategoriesAreOnlyAddedAndReadBackClamped)
     EXPECT_EQ(VXC_ColineOutputSinkGetCategory(b), INT_MAX);
     EXPECT_EQ(VXC_ColineOutputSinkSetCategory(b, 0), 1);
     EXPECT_EQ(VXC_ColineOutputSinkGetCategory(b), INT_MAX);
+}
+
+// What a callback sink hands its host: the category with every text, a null
+// text for a flush; categories not routed to it never arrive.
+TEST_F(OutputSinkExports, CallbackSinkPassesCategoryAndTextAndFlushes)
+{
+    struct Received
+    {
+        std::vector<std::pair<int, std::string>> parts;
+    } received;
+    const auto callback = [](int category, const char* text, void* user) {
+        static_cast<Received*>(user)->parts.emplace_back(category, text ? text : "<flush>");
+    };
+    EXPECT_EQ(VXC_ColineOutputSinkAddCallbackSink(nullptr, callback, &received), -3);
+    EXPECT_EQ(VXC_ColineOutputSinkAddCallbackSink("host", nullptr, &received), -3);
+    const int id = VXC_ColineOutputSinkAddCallbackSink("host", callback, &received);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(VXC_ColineOutputSinkAddCallbackSink("host", callback, nullptr), id);
+
+    VXC_WriteOutString("not routed yet", true);
+    EXPECT_TRUE(received.parts.empty());
+    VXC_ColineOutputSinkSetCategory(id, 1);
+    VXC_WriteOutString("hello", false);
+    EXPECT_TRUE(VXC_FlushStdOut());
+    const std::vector<std::pair<int, std::string>> expected = {{1, "hello"}, {1, "<flush>"}};
+    EXPECT_EQ(received.parts, expected);
 }
 
 TEST_F(OutputSinkExports, FlushReachesEnabledMessageSinksOnly)

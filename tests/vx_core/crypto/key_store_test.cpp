@@ -168,4 +168,14 @@ TEST_F(KeyFiles, KeyDirectoryCreatesAMissingFolderWithItsParents)
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
+TEST_F(KeyFiles, KeyDirectoryNeverCreatesAFolderInTheApplicationTree)
+{
+    const QString app = dir_.filePath("app");
+    ASSERT_TRUE(QDir().mkpath(app));
+    vx::test::UserDataSetting setting{QString()};
+    vx::test::ApplicationDirectory application{app};
+    KeyStore::keysDirectory();
+    EXPECT_FALSE(QFileInfo::exists(app + "/keys"));
+}
+
 } // namespace

@@ -161,6 +161,45 @@ TEST_F(DataManagerSection, ProtectedDatabaseStaysEnciphered)
     EXPECT_FALSE(Mgr().IsStatusFlagSet(CVXDataMgr::ThermodynamicRead));
 }
 
+// The system record of a protected database carries its phases'
+// parameters without their expressions; read back under the key they get
+// them from the re-opened database and give the same energies.
+TEST_F(DataManagerSection, StateOfAProtectedSystemHoldsNoCoefficientAndGivesTheSameEnergies)
+{
+    vx::test::FreshKeyStore store;
+    const auto key = crypto::SingleKey<2048>::random();
+    store->add(key);
+    OpenAndRead(crypto::encipher(FeC(), key), "fec_protected.tdb");
+    ASSERT_TRUE(Mgr().IsProtected(kThermo));
+    ASSERT_TRUE(Gibbs().SetTotalAmountOfElementByName("C", 0.02, false, 0));
+    Gibbs().StoreCurrentValues();
+    const auto energies = [] {
+        std::vector<double> gm;
+        Gibbs().SetTemperatureAndPressure(1100.0, 1.0e5, 0);
+        for (CVXPhase* p = Gibbs().PhaseList.unchecked(); p; p = p->Next.unchecked()) {
+            p->CalcGibbsEnergy(0);
+            gm.push_back(p->gm);
+        }
+        return gm;
+    };
+    const std::vector<double> before = energies();
+    ASSERT_EQ(before.size(), 2u);
+
+    const QByteArray record = WriteStream([](ChunkedDataStream& s) {
+        EXPECT_TRUE(Mgr().WriteSection(s));
+        EXPECT_TRUE(Gibbs().Write(s));
+    });
+    for (const char* coefficient : {"322050", "75.667", "77207", "15.877", "34671", "GFEFCC", "GHSERCC", "190*T"})
+        EXPECT_FALSE(record.contains(coefficient)) << coefficient;
+
+    App().ResetKernel();
+    printed_.Clear();
+    ASSERT_TRUE(ReadStream(record, [](ChunkedDataStream& s) { return Mgr().ReadSection(s) && Gibbs().Read(s); }))
+        << printed_.All();
+    EXPECT_EQ(printed_.In(vx::io::CalcError), "");
+    EXPECT_EQ(energies(), before);
+}
+
 TEST_F(DataManagerSection, EmptyManagerWritesASectionThatRestoresNothing)
 {
     const QByteArray section = WriteStream([](ChunkedDataStream& s) { EXPECT_TRUE(Mgr().WriteSection(s)); });

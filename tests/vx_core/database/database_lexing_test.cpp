@@ -168,6 +168,16 @@ const FaultCase kFaults[] = {
      "phase name 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD' is longer than 31 characters"},
     {"SublatticeCount", "CONSTITUENT FCC_A1 :AL: !", ""},
     {"Case", "CASE X !", "CASE statements are not supported"},
+    // Numbers and orders outside what the model can compute with.
+    {"HugeOrder", "PARA G(FCC_A1,AL,NI:VA;2147483647) 298.15 1; 6000 N !", "order 2147483647 outside 0 to 99"},
+    {"NegativeOrder", "PARA G(FCC_A1,AL,NI:VA;-1) 298.15 1; 6000 N !", "order -1 outside 0 to 99"},
+    {"TernaryOrder", "PARA G(FCC_A1,AL,NI,VA:VA;3) 298.15 1; 6000 N !", "order 3 outside 0 to 2"},
+    {"Infinity", "FUNCTION GBAD 298.15 INF*T; 6000 N !", "bad number 'INF'"},
+    {"NotANumber", "PARA G(FCC_A1,NI:VA;0) 298.15 NAN; 6000 N !", "bad number 'NAN'"},
+    {"Overflow", "FUNCTION GBAD 298.15 1E400; 6000 N !", "bad number '1E400'"},
+    {"FoldedOverflow", "FUNCTION GBAD 298.15 10**400*T; 6000 N !", "number out of range"},
+    {"HugeExponent", "FUNCTION GBAD 298.15 T**400; 6000 N !", "exponent 400 out of range"},
+    {"ZeroSites", "PHASE BCC_A2 % 2 1 0 !", "site number 0 of sublattice 2 of phase 'BCC_A2'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, MalformedStatement, ::testing::ValuesIn(kFaults),

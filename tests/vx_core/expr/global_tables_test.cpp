@@ -231,7 +231,9 @@ TEST_F(GlobalDataFiles, ExportToAnUnwritablePathFails)
     const auto lines = sink_->lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1].category, vx::io::CalcError);
-    EXPECT_EQ(lines[1].text, QStringLiteral("*** error *** cannot write file '%1'\n").arg(path));
+    // The system's reason follows the file.
+    const QString error = QStringLiteral("*** error *** cannot write file '%1': ").arg(path);
+    EXPECT_TRUE(lines[1].text.startsWith(error) && lines[1].text.size() > error.size() + 1) << lines[1].text.toStdString();
     EXPECT_FALSE(TakeMessages().contains(QLatin1String("done!")));
     EXPECT_FALSE(QFileInfo::exists(path));
 }

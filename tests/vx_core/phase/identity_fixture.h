@@ -334,6 +334,9 @@ protected:
         phase_ = Gibbs().GetPhaseHandleByName(c.phase.c_str(), true).unchecked();
         ASSERT_NE(phase_, nullptr) << printed_.All();
         ASSERT_EQ(Phases().size(), 1u);
+        // The phase alone, even inside a miscibility gap: the global-minimum
+        // check would split it into two composition sets.
+        Gibbs().SetGlobalParameter(27, 0);
         // Scanned once per database and process.
         static std::map<std::string, std::vector<double>> scanned;
         if (!scanned.count(c.path)) scanned[c.path] = DatabaseBreakpoints(c.path);

@@ -92,11 +92,7 @@ void fileVariables(Coline*, Command* command, QStringList&, Context&)
     requireExportFile(*command);
     const NameList names(exportNames(QString::fromLatin1(format), text(*command, "variable-name")));
     const int result = VXC_FileExportVariables(format.constData(), names.data());
-    if (result == 8) {
-        vx::io::print(vx::io::Error, "Can not execute ", command->name,
-                      ", ERROR! Number of arguments and variables do not match.", vx::io::endl);
-        return;
-    }
+    if (result == 8) failCommand(*command, ", ERROR! Number of arguments and variables do not match.");
     if (result == 0) failCommand(*command, kWriteFailed);
 }
 

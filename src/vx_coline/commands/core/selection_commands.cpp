@@ -11,7 +11,6 @@
 #include "parser/Coline.h"
 #include "parser/Command.h"
 #include "parser/Context.h"
-#include "parser/TypeVerifiers.h"
 #include "parser/Variable.h"
 
 #include <QByteArray>
@@ -40,6 +39,13 @@ QStringList splitAtBlanks(const QString& text)
 void message(Context& context, const QString& text)
 {
     if (vx::io::Sink* sink = context.outputSink()) sink->print(vx::io::Message, text, vx::io::endl);
+}
+
+// A name the selection cannot use is a failed calculation of the script: it
+// goes on, but the run reports it.
+void refused(Context& context, const QString& text)
+{
+    if (vx::io::Sink* sink = context.outputSink()) sink->print(vx::io::CalcError, text, vx::io::endl);
 }
 
 // One database record family as the selection commands see it.
@@ -75,14 +81,15 @@ bool phaseSelected(int index)
 constexpr Records kElements{"element ", VXC_GetNumDBElements, VXC_GetDBElementIndex, elementName, elementSelected};
 constexpr Records kPhases{"phase ", VXC_GetNumDBPhases, VXC_GetDBPhaseIndex, phaseName, phaseSelected};
 
-// Reports every name on its own line and goes on after a name it cannot use.
+// Reports every name on its own line and goes on after a name it cannot use
+// (reported as a calculation error).
 void selectRecords(const Records& records, const QString& names, bool phases, Context& context)
 {
     const QString word = QString::fromLatin1(records.word);
     for (const QString& part : splitAtBlanks(names)) {
         const int index = records.find(part.toUtf8().constData());
         if (index < 0) {
-            message(context, word + part + QStringLiteral(" not found"));
+            refused(context, word + part + QStringLiteral(" not found"));
             continue;
         }
         const QString name = QString::fromLatin1(records.name(index));
@@ -96,7 +103,7 @@ void selectRecords(const Records& records, const QString& names, bool phases, Co
         } else if (VXC_SelectDBPhase(index, 1)) {
             message(context, word + name + QStringLiteral(" selected"));
         } else {
-            message(context, word + name + QStringLiteral(" can not be selected!"));
+            refused(context, word + name + QStringLiteral(" can not be selected!"));
         }
     }
 }
@@ -181,66 +188,6 @@ void listSelectedPhases(Coline*, Command* command, QStringList&, Context& contex
     if (vx::io::Sink* sink = context.outputSink()) sink->print(vx::io::Message, text);
 }
 
-struct FlagLabel
-{
-    int bit;
-    const char* label;
-};
-
-constexpr FlagLabel kPhaseFlags[] = {
-        {0x800, "active"},
-        {0x20, "fixed"},
-        {0x40, "dormant"},
-        {0x1, "suspended"},
-        {0x20000, "precipitate"},
-        {0x80, "matrix phase"},
-        {0x10, "magnetic contribution"},
-        {0x2000, "dispersed phase"},
-        {0x100000, "enforce major constituents"},
-        {0x400000, "all elements back diffusion"},
-        {0x800000, "vacancy rich cluster"},
-};
-
-constexpr const char* kConstraintLabels[] = {"none", "x-fraction    ", "weight-percent", "u-fraction    "};
-
-void listPhaseStatus(Coline*, Command* command, QStringList&, Context& context)
-{
-    requireFlag(*command, kSystemLinked, ", Gibbs system not linked");
-    void* phase = VXC_GetPhaseHandleByName(variableOf(*command, "phase").value().toCString());
-    if (!phase) failCommand(*command, ", Invalid phase_handle!");
-
-    const std::unique_ptr<char[]> fullName(VXC_GetPhaseName(phase));
-    QString text = QString::asprintf("\nstatus of phase: %s\n", fullName ? fullName.get() : "");
-    const char* constituents = VXC_GetPhaseConstituents(phase);
-    text += QString::asprintf("constituents: %s\n", constituents ? constituents : "");
-    text += QString::asprintf("mole-fraction in system: %.12g\n", VXC_GetPhaseAmount(phase));
-    char* description = nullptr;
-    const double defects = VXC_GetStructuralDefectFraction(phase, &description);
-    text += QString::asprintf("structural defect density (site fraction): %.12g (%s)\n", description ? defects : 0.0,
-                              description ? description : "*** invalid expression ***");
-
-    text += QStringLiteral("phase flags:\n");
-    const int flags = VXC_GetPhaseFlags(phase);
-    if (flags == 0) text += QStringLiteral("*** none ***\n");
-    for (const FlagLabel& flag : kPhaseFlags)
-        if (flags & flag.bit) text += QStringLiteral("   ") + QLatin1String(flag.label) + QLatin1Char('\n');
-
-    text += QStringLiteral("constraints:\n");
-    const int vacancy = VXC_GetVacancyIndex();
-    for (int i = 0; i < VXC_GetNumElements(); ++i) {
-        const char* element = VXC_GetElement(i);
-        if (i == vacancy || !VXC_ExistsElementInPhase(phase, element)) continue;
-        int kind = 0;
-        double value = 0.0;
-        VXC_GetElementStatusInPhase(phase, i, &kind, &value);
-        if (kind < 0 || kind > 3) failCommand(*command, ", Phasestatus ERROR!");
-        text += QString::asprintf("   %-2s   ", element) + QLatin1String(kConstraintLabels[kind]);
-        if (kind > 0) text += QString::asprintf("   %.12g", value);
-        text += QLatin1Char('\n');
-    }
-    if (vx::io::Sink* sink = context.outputSink()) sink->print(vx::io::Message, text, vx::io::endl);
-}
-
 std::shared_ptr<Command> finished(const Command& command)
 {
     return std::shared_ptr<Command>(command.clone());
@@ -311,17 +258,6 @@ std::shared_ptr<Command> list_selected_phases()
 {
     Command command(QStringLiteral("list-selected-phases"));
     command.setExecuteFunction(listSelectedPhases).setExecuteIncomplete(true).setExecuteOnParse(true);
-    return finished(command);
-}
-
-std::shared_ptr<Command> list_phase_status()
-{
-    Command command(QStringLiteral("list-phase-status"));
-    command << Variable(QStringLiteral("phase"))
-                       .setImmediate(true)
-                       .setSuggester(gibbs_all_matrix_phases_suggester())
-                       .setVerifier(SuggestionVerifier());
-    command.setExecuteFunction(listPhaseStatus);
     return finished(command);
 }
 

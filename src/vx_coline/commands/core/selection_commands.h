@@ -42,6 +42,5 @@ std::shared_ptr<Command> set_reference_element();
 std::shared_ptr<Command> adjust_all_elements();
 std::shared_ptr<Command> list_selected_elements();
 std::shared_ptr<Command> list_selected_phases();
-std::shared_ptr<Command> list_phase_status();
 
 } // namespace coline2::command

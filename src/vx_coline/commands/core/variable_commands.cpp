@@ -155,6 +155,9 @@ void showExpression(Coline*, Command* command, QStringList&, Context& context)
     const QStringList words = text.split(separators, Qt::SkipEmptyParts);
     common::exc::ExceptionCollection failures(QStringLiteral("Multiple errors in show-expression"));
     vx::io::Sink* sink = context.outputSink();
+    // Texts such as "send-console-string" leave their line open; each value
+    // starts a line of its own.
+    if (sink && sink->isLineOpen()) sink->lockedNewLine(vx::io::Message);
     for (const QString& word : words) {
         try {
             double value = 0.0;

@@ -7,6 +7,7 @@
 #include "commands/core/export_commands.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <string>
@@ -104,18 +105,28 @@ TEST_F(ExportCommands, FailuresOfTheVariableLine)
 
     const QString path = Path("lines.txt");
     ASSERT_EQ(Run(QStringLiteral("export-open-file ") + path), QString());
-    // Too few names: an Error line, nothing written, and the line succeeds.
-    printed_.Clear();
-    EXPECT_EQ(Run("export-file-variables \"%g %g\" T"), QString());
-    EXPECT_NE(printed_.In(vx::io::Error).find("Can not execute export-file-variables, ERROR! Number of arguments and "
-                                              "variables do not match.\n"),
-              std::string::npos)
-            << printed_.All();
+    // Too few names: the line fails and nothing is written.
+    EXPECT_EQ(Run("export-file-variables \"%g %g\" T"),
+              "Can not execute export-file-variables, ERROR! Number of arguments and variables do not match.");
     // Two blanks give an empty name, which does not evaluate.
     EXPECT_EQ(Run("export-file-variables \"%g %g\" \"T  P\""),
               "Can not execute export-file-variables, ERROR! Writing export file!");
     ASSERT_EQ(Run("export-close-file"), QString());
     EXPECT_EQ(Contents(path), "");
+}
+
+// A write the system refuses fails the line and names the system's reason.
+TEST_F(ExportCommands, FailedWriteFailsWithTheSystemsReason)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable()) GTEST_SKIP() << "no writable /dev/full";
+    ASSERT_EQ(Run("export-open-file /dev/full"), QString());
+    printed_.Clear();
+    EXPECT_EQ(Run("export-file-variables \"T=%.3f\" T"),
+              "Can not execute export-file-variables, ERROR! Writing export file!");
+    EXPECT_NE(printed_.In(vx::io::CalcError).find("*** error *** cannot write export file '/dev/full': "),
+              std::string::npos)
+        << printed_.All();
+    EXPECT_EQ(Run("export-close-file"), QString());
 }
 
 TEST_F(ExportCommands, UnopenablePathLeavesNoFileOpen)

@@ -52,7 +52,9 @@ protected:
         Output().clear();
     }
 
-    static std::string Text() { return Written().toStdString(); }
+    // Names it could use are messages, names it could not calculation errors, in their order.
+    static std::string Text() { return Written(vx::io::Message | vx::io::CalcError).toStdString(); }
+    static std::string Refused() { return Written(vx::io::CalcError).toStdString(); }
 
     QTemporaryDir dir_;
 };
@@ -62,6 +64,7 @@ TEST_F(SelectionCommands, SelectElementsReportsEveryNameAndGoesOn)
     OpenSelectionDatabase();
     EXPECT_EQ(Run(QStringLiteral("select-elements \"a nosuch B\"")), QString());
     EXPECT_EQ(Text(), std::string("element A selected\nelement nosuch not found\nelement B selected\n"));
+    EXPECT_EQ(Refused(), std::string("element nosuch not found\n"));
     EXPECT_EQ(VXC_GetNumDBElements(1), 2);
 
     Output().clear();
@@ -77,6 +80,7 @@ TEST_F(SelectionCommands, SelectPhasesTakesUniqueAbbreviationsOnlyAndPossiblePha
     EXPECT_EQ(Run(QStringLiteral("select-phases \"liq sol solc\"")), QString());
     EXPECT_EQ(Text(),
               std::string("phase LIQUID selected\nphase sol not found\nphase SOLC can not be selected!\n"));
+    EXPECT_EQ(Refused(), std::string("phase sol not found\nphase SOLC can not be selected!\n"));
     EXPECT_EQ(VXC_GetNumDBPhases(1), 1);
 }
 
@@ -182,31 +186,6 @@ TEST_F(SelectionCommands, ReferenceElementAndAdjustmentMode)
         ASSERT_TRUE(VXC_GetGlobalParameter(1250, &mode));
         EXPECT_EQ(mode, c.mode) << c.value;
     }
-}
-
-} // namespace
-
-namespace {
-
-using PhaseStatus = vx::test::CommandLineTest;
-
-TEST_F(PhaseStatus, ListsOnlyKineticMatrixPhases)
-{
-    ReadPbSn();
-    CVXPhase* liquid = static_cast<CVXPhase*>(VXC_GetPhaseHandleByName("LIQUID"));
-    ASSERT_NE(liquid, nullptr);
-    // The verifier takes only matrix phases: none before a domain exists.
-    Run(QStringLiteral("list-phase-status LIQUID"));
-    EXPECT_EQ(Written().indexOf(QStringLiteral("status of phase")), -1);
-
-    ASSERT_GE(Gibbs().CreatePrecipitationDomain("grains", liquid), 0);
-    Output().clear();
-    EXPECT_EQ(Run(QStringLiteral("list-phase-status LIQUID")), QString());
-    const std::string text = Written().toStdString();
-    EXPECT_EQ(text.rfind("\nstatus of phase: LIQUID\nconstituents: ", 0), 0u) << text;
-    EXPECT_NE(text.find("\nphase flags:\n"), std::string::npos) << text;
-    // Every element of the phase but the vacancy, unconstrained.
-    EXPECT_NE(text.find("\nconstraints:\n   PB   none\n   SN   none\n"), std::string::npos) << text;
 }
 
 } // namespace
