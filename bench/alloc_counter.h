@@ -8,7 +8,9 @@ namespace vx::bench {
 // the allocations of Qt's containers are seen as well as operator new.
 long allocationCount();
 
-// Sets the counter "allocations" to the blocks taken per iteration since `before`.
+// Sets the counter "allocations" to the blocks taken per iteration since
+// `before`. Builds without the counter (sanitized ones) label the run
+// "allocations n/a" instead.
 void reportAllocations(benchmark::State& state, long before);
 
 } // namespace vx::bench

@@ -5,20 +5,19 @@
 
 #include <QDataStream>
 
-template <>
-bool myCArray<CVXString>::Write(ChunkedDataStream& stream) const
+bool WriteStringArray(ChunkedDataStream& stream, const myCArray<CVXString>& array)
 {
     if (!stream.stream) return true;
-    *stream.stream << static_cast<qint32>(size_);
-    for (int i = 0; i < size_; ++i) data_[i].Write(stream);
+    const int size = array.GetSize();
+    *stream.stream << static_cast<qint32>(size);
+    for (int i = 0; i < size; ++i) array[i].Write(stream);
     return true;
 }
 
-template <>
-bool myCArray<CVXString>::Read(ChunkedDataStream& stream)
+bool ReadStringArray(ChunkedDataStream& stream, myCArray<CVXString>& array)
 {
     if (!stream.stream) {
-        SetSize(0);
+        array.SetSize(0);
         return true;
     }
     QDataStream& s = *stream.stream;
@@ -30,11 +29,11 @@ bool myCArray<CVXString>::Read(ChunkedDataStream& stream)
         s.setStatus(QDataStream::ReadCorruptData);
     }
     if (s.status() != QDataStream::Ok) {
-        SetSize(0);
+        array.SetSize(0);
         return true;
     }
-    SetSize(count);
+    array.SetSize(count);
     // After an error every further string reads as empty, so no old text stays.
-    for (int i = 0; i < size_; ++i) data_[i].Read(stream);
+    for (int i = 0; i < count; ++i) array[i].Read(stream);
     return true;
 }

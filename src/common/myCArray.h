@@ -37,6 +37,13 @@ struct MovesAsRawMemory<CVXString> : std::true_type
 // allocates blocks of 1, 5, 9, ... elements. A pointer array never deletes the
 // objects it points at.
 template <class TYPE, class ARG_TYPE = const TYPE&>
+class myCArray;
+
+// The binary form of a string array (defined in myCArray.cpp).
+bool WriteStringArray(ChunkedDataStream& stream, const myCArray<CVXString>& array);
+bool ReadStringArray(ChunkedDataStream& stream, myCArray<CVXString>& array);
+
+template <class TYPE, class ARG_TYPE>
 class myCArray
 {
     static_assert(MovesAsRawMemory<TYPE>::value, "myCArray moves its elements as raw memory");
@@ -204,9 +211,15 @@ public:
     // or more than the bytes left) gives the empty array and ReadCorruptData.
     // Both return true: stream errors stay in the stream's status.
     bool Write(ChunkedDataStream& stream) const
-        requires kIsStringArray;
+        requires kIsStringArray
+    {
+        return WriteStringArray(stream, *this);
+    }
     bool Read(ChunkedDataStream& stream)
-        requires kIsStringArray;
+        requires kIsStringArray
+    {
+        return ReadStringArray(stream, *this);
+    }
 
 private:
     static TYPE* Allocate(int n) { return std::allocator<TYPE>().allocate(static_cast<size_t>(n)); }
@@ -247,7 +260,3 @@ private:
     int growBy_ = 0; // 0: automatic
 };
 
-template <>
-bool myCArray<CVXString>::Write(ChunkedDataStream& stream) const;
-template <>
-bool myCArray<CVXString>::Read(ChunkedDataStream& stream);

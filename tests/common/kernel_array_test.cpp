@@ -228,6 +228,18 @@ TEST(KernelStringArray, CorruptCountsGiveAnEmptyArray)
     EXPECT_EQ(texts(a), (std::vector<std::string>{"a", "", ""}));
 }
 
+TEST(KernelStringArray, WithoutAStreamNothingIsWrittenAndTheReadGivesAnEmptyArray)
+{
+    ChunkedDataStream none;
+    none.stream = nullptr;
+    const StringArray a = makeArray({"kept"});
+    EXPECT_TRUE(a.Write(none));
+    StringArray b = makeArray({"stale", "stale"});
+    EXPECT_TRUE(b.Read(none));
+    EXPECT_EQ(b.GetSize(), 0);
+    EXPECT_EQ(texts(a), (std::vector<std::string>{"kept"}));
+}
+
 TEST(NameTable, FindsNamesIgnoringCase)
 {
     CVXNameTable table;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <vector>
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -203,7 +204,15 @@ void installFatalSignalHandler(const QByteArray& recordPath)
     static bool installed = false;
     std::lock_guard lock(installMutex);
 
-    handlerRecordPath.store(::strdup(recordPath.constData()));
+    // A handler running on another thread may still read the path it loaded,
+    // so a replaced path is never freed; it stays listed (and reachable, the
+    // list is never destroyed either), and an unchanged path is not copied again.
+    static auto* const replaced = new std::vector<const char*>;
+    const char* current = handlerRecordPath.load();
+    if (!current || std::strcmp(current, recordPath.constData()) != 0) {
+        if (current) replaced->push_back(current);
+        handlerRecordPath.store(::strdup(recordPath.constData()));
+    }
     if (installed) return;
 
     // The first call of backtrace loads the unwinder, which allocates: do it

@@ -21,6 +21,12 @@
 #define MAX_ELEMENTS 16
 #define MAX_PHASES 64
 
+/* The phase names the host is given are C++ new[] copies it cannot free (see
+   run_equilibrium); a leak checker of a sanitized build is told so, and of
+   nothing else. */
+const char* __lsan_default_suppressions(void);
+const char* __lsan_default_suppressions(void) { return "leak:latin1Copy\n"; }
+
 static double absolute(double v) { return v < 0.0 ? -v : v; }
 
 static int failures = 0;
