@@ -469,6 +469,22 @@ int CVXGibbs::SolveEquilibrium()
     };
     std::vector<const CVXPhase*> before;
     forEachPhase(*this, [&](CVXPhase& p) { before.push_back(&p); });
+    // Solves again after the phase set changed; false when the work area
+    // cannot hold the new system.
+    const auto solveChangedSet = [&] {
+        SetupEquilibriumVariables();
+        const int size = NumPrimaryUnknowns + NumMultipliers + NumSignUnknowns;
+        if (w->Solution.GetSize() < size || w->Jacobian.GetSize() < size || w->Factors.GetSize() < size) {
+            SetupSolverWorkArea(static_cast<unsigned int>(size + 10));
+            if (SolverWorkArea != w) return false;
+        }
+        GetSystemVector(w->Solution.GetData());
+        ExtraIteration = true;
+        r = solve(size);
+        SolverIterations += r->iterations;
+        status = r->code;
+        return true;
+    };
     int round = 0;
     for (; checked && checkable(round) && round < kGlobalMinimumRounds; ++round) {
         // The check's phase solves write their trial states into the
@@ -479,17 +495,7 @@ int CVXGibbs::SolveEquilibrium()
             std::copy(converged.begin(), converged.end(), w->Solution.GetData());
             break;
         }
-        SetupEquilibriumVariables();
-        const int size = NumPrimaryUnknowns + NumMultipliers + NumSignUnknowns;
-        if (w->Solution.GetSize() < size || w->Jacobian.GetSize() < size || w->Factors.GetSize() < size) {
-            SetupSolverWorkArea(static_cast<unsigned int>(size + 10));
-            if (SolverWorkArea != w) return VXS_STATUS_DIMENSION;
-        }
-        GetSystemVector(w->Solution.GetData());
-        ExtraIteration = true;
-        r = solve(size);
-        SolverIterations += r->iterations;
-        status = r->code;
+        if (!solveChangedSet()) return VXS_STATUS_DIMENSION;
     }
     // A phase set that still changes after the last round is no minimum
     // the run may report.
@@ -499,17 +505,7 @@ int CVXGibbs::SolveEquilibrium()
     if (round > 0 && status <= 0) {
         SetSystemVector(w->Solution.GetData());
         if (returnLoneSets(*this, before)) {
-            SetupEquilibriumVariables();
-            const int size = NumPrimaryUnknowns + NumMultipliers + NumSignUnknowns;
-            if (w->Solution.GetSize() < size || w->Jacobian.GetSize() < size || w->Factors.GetSize() < size) {
-                SetupSolverWorkArea(static_cast<unsigned int>(size + 10));
-                if (SolverWorkArea != w) return VXS_STATUS_DIMENSION;
-            }
-            GetSystemVector(w->Solution.GetData());
-            ExtraIteration = true;
-            r = solve(size);
-            SolverIterations += r->iterations;
-            status = r->code;
+            if (!solveChangedSet()) return VXS_STATUS_DIMENSION;
         }
     }
     SolverResidualNorm = r->residualNorm;

@@ -491,6 +491,24 @@ namespace {
 
 using vx::test::GibbsTest;
 
+// Reads the binary database of a case with its phases and sets its
+// composition and temperature (the case has database, first = reference
+// element, second, phases, x2 and T).
+class BinaryPointTest : public GibbsTest
+{
+protected:
+    template <class Case>
+    ::testing::AssertionResult SetUpPoint(const std::string& databases, const Case& c)
+    {
+        if (!Read(QString::fromStdString(databases + "/" + c.database), {"VA", c.first, c.second}, c.first, c.phases))
+            return ::testing::AssertionFailure() << printed_.All();
+        if (!Gibbs().SetTotalAmountOfElementByName(c.second, c.x2, false, 1))
+            return ::testing::AssertionFailure() << "composition refused";
+        Gibbs().SetTemperature(c.T, true);
+        return ::testing::AssertionSuccess();
+    }
+};
+
 struct UserCase
 {
     const char* name;
@@ -515,7 +533,7 @@ const UserCase kUserCases[] = {
     {"AlFeNearPure", "alfe.tdb", "FE", "AL", {"FCC_A1", "AL13FE4"}, 0.8, 300.0, nullptr},
 };
 
-class UserCases : public GibbsTest, public ::testing::WithParamInterface<UserCase>
+class UserCases : public BinaryPointTest, public ::testing::WithParamInterface<UserCase>
 {
 };
 
@@ -526,12 +544,8 @@ TEST_P(UserCases, ConvergeToTheGlobalMinimum)
 {
     VX_REQUIRE_TESTDATA(databases, "databases");
     const UserCase& c = GetParam();
-    ASSERT_TRUE(Read(QString::fromStdString(databases + "/" + c.database), {"VA", c.first, c.second}, c.first,
-                     c.phases))
-        << printed_.All();
+    ASSERT_TRUE(SetUpPoint(databases, c));
     CVXGibbs& g = Gibbs();
-    ASSERT_TRUE(g.SetTotalAmountOfElementByName(c.second, c.x2, false, 1));
-    g.SetTemperature(c.T, true);
     g.SetAllStartValues(0);
     ASSERT_LE(g.CalcEquilibrium(1, kQuiet), 0) << printed_.All();
     EXPECT_LT(g.SolverIterations, g.IterationLimit / 2);
@@ -566,12 +580,6 @@ TEST_P(UserCases, ConvergeToTheGlobalMinimum)
 INSTANTIATE_TEST_SUITE_P(Table, UserCases, ::testing::ValuesIn(kUserCases),
                          [](const ::testing::TestParamInfo<UserCase>& info) { return info.param.name; });
 
-} // namespace
-
-namespace {
-
-using vx::test::GibbsTest;
-
 struct SinglePhasePoint
 {
     const char* name;
@@ -594,7 +602,7 @@ const SinglePhasePoint kSinglePhasePoints[] = {
     {"CrFe", "crfe.TDB", "CR", "FE", {"LIQUID", "BCC_A2", "FCC_A1", "SIGMA"}, 0.1, 1000.0, "BCC_A2", "LIQUID"},
 };
 
-class SinglePhasePoints : public GibbsTest, public ::testing::WithParamInterface<SinglePhasePoint>
+class SinglePhasePoints : public BinaryPointTest, public ::testing::WithParamInterface<SinglePhasePoint>
 {
 };
 
@@ -605,12 +613,8 @@ TEST_P(SinglePhasePoints, EndAsTheSinglePhaseFromAnyStart)
 {
     VX_REQUIRE_TESTDATA(databases, "databases");
     const SinglePhasePoint& c = GetParam();
-    ASSERT_TRUE(Read(QString::fromStdString(databases + "/" + c.database), {"VA", c.first, c.second}, c.first,
-                     c.phases))
-        << printed_.All();
+    ASSERT_TRUE(SetUpPoint(databases, c));
     CVXGibbs& g = Gibbs();
-    ASSERT_TRUE(g.SetTotalAmountOfElementByName(c.second, c.x2, false, 1));
-    g.SetTemperature(c.T, true);
 
     const auto check = [&](const char* start) {
         SCOPED_TRACE(start);
