@@ -84,7 +84,9 @@ bool CVXGlobalArray::Read(ChunkedDataStream& stream)
     name_.Read(stream);
     const qint64 rows = record::readCount(stream, 0);
     const qint64 cols = rows < 0 ? -1 : record::readCount(stream, 0);
-    if (cols < 0 || !record::fits(stream, rows * cols, sizeof(double))) return false;
+    // Rows without columns hold no values but still cost memory: they count
+    // as one value each against the bytes left.
+    if (cols < 0 || !record::fits(stream, rows * std::max<qint64>(cols, 1), sizeof(double))) return false;
     SetSize(static_cast<int>(rows), static_cast<int>(cols));
     for (auto& row : rows_)
         for (double& value : row) value = record::read<double>(stream);
